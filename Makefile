@@ -1,0 +1,42 @@
+# Wrappers around CMake so that each common task is one command.
+JOBS ?= $(shell nproc)
+BUILD ?= build
+
+.PHONY: example test test-release test-asan test-tsan bench install clean
+
+example:
+	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_BENCH=OFF -DZT_BUILD_TESTS=OFF
+	cmake --build $(BUILD)/release -j $(JOBS) --target ztpix_example
+	cd $(BUILD)/release/examples && ./ztpix_example
+
+# Release tests, then the whole suite under AddressSanitizer + UBSan, then the
+# stream and launch tests under ThreadSanitizer.
+test: test-release test-asan test-tsan
+
+test-release:
+	cmake -S . -B $(BUILD)/test-release -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_BENCH=OFF
+	cmake --build $(BUILD)/test-release -j $(JOBS)
+	cd $(BUILD)/test-release && ctest --output-on-failure -j $(JOBS)
+
+test-asan:
+	cmake -S . -B $(BUILD)/test-asan -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=address -DZT_BUILD_BENCH=OFF -DZT_BUILD_EXAMPLES=OFF
+	cmake --build $(BUILD)/test-asan -j $(JOBS)
+	cd $(BUILD)/test-asan && ASAN_OPTIONS=halt_on_error=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+test-tsan:
+	cmake -S . -B $(BUILD)/test-tsan -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=thread -DZT_BUILD_BENCH=OFF -DZT_BUILD_EXAMPLES=OFF
+	cmake --build $(BUILD)/test-tsan -j $(JOBS) --target platform_tests
+	cd $(BUILD)/test-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L platform
+
+bench:
+	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_TESTS=OFF -DZT_BUILD_EXAMPLES=OFF
+	cmake --build $(BUILD)/bench -j $(JOBS) --target ztpix_bench
+	$(BUILD)/bench/bench/ztpix_bench $(BENCH_ARGS)
+
+install:
+	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD)/release -j $(JOBS)
+	cmake --install $(BUILD)/release $(if $(PREFIX),--prefix $(PREFIX))
+
+clean:
+	rm -rf $(BUILD)

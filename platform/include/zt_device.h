@@ -1,0 +1,172 @@
+// CPU stand-in for the device compiler's part of the platform: the kernel
+// dialect (__global__, __device__, the per-thread built-ins), one launch stub
+// per kernel, and the load-time registration of the device image, kernels and
+// device variables.
+//
+// A kernel is an ordinary function marked __global__ taking its parameters by
+// value. It is launched with
+//
+//     ztLaunch<MyKernel>(grid, block, sharedMem, stream, args...);
+//
+// which pushes the launch configuration and calls the kernel's launch stub.
+// The stub pops the configuration and hands the addresses of its arguments to
+// ztLaunchKernel; the runtime copies the argument values at that moment and
+// later runs every block through the kernel's block runner, a loop over the
+// block's threads compiled together with the kernel body.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <type_traits>
+#include <utility>
+
+#include "ztruntime.h"
+
+#define __global__
+#define __device__
+#define __host__
+#define __forceinline__ inline __attribute__((always_inline))
+
+#define ZT_HIDDEN __attribute__((visibility("hidden")))
+
+// Per-thread built-ins. Each shared object has its own copies; they are set by
+// that object's block runners only.
+ZT_HIDDEN inline thread_local uint3 threadIdx;
+ZT_HIDDEN inline thread_local uint3 blockIdx;
+ZT_HIDDEN inline thread_local dim3 blockDim;
+ZT_HIDDEN inline thread_local dim3 gridDim;
+
+// Device heap information, defined (weakly) in every translation unit that
+// includes this header and registered by each of them.
+extern "C" {
+__attribute__((weak)) ztDevMallocInfo_t ztDeviceMemoryInfo[1];
+}
+
+namespace ztdev {
+
+// Byte offset of each captured argument: every argument starts at the next
+// multiple of its alignment. The runtime uses the same rule.
+constexpr size_t alignUp(size_t v, size_t a) { return (v + a - 1) / a * a; }
+
+// The device image of this shared object: the list of its kernels.
+ZT_HIDDEN inline ztKernelImage* g_kernelList = nullptr;
+ZT_HIDDEN inline ztFatBinaryWrapper g_fatBinary = {ZT_FATBIN_MAGIC, 1, &g_kernelList};
+ZT_HIDDEN inline void** g_fatBinaryHandle = nullptr;
+
+inline void unregisterFatBinaryAtExit() {
+    if (g_fatBinaryHandle) {
+        __ztUnregisterFatBinary(g_fatBinaryHandle);
+        g_fatBinaryHandle = nullptr;
+    }
+}
+
+// Registers the device image once per shared object; all its translation
+// units share the handle. Runs during load-time initialisation only.
+inline void** fatBinaryHandle() {
+    if (!g_fatBinaryHandle) {
+        g_fatBinaryHandle = __ztRegisterFatBinary(&g_fatBinary);
+        std::atexit(unregisterFatBinaryAtExit);
+    }
+    return g_fatBinaryHandle;
+}
+
+template <auto K>
+struct Kernel;
+
+template <typename... A, void (*K)(A...)>
+struct Kernel<K> {
+    static_assert((std::is_trivially_copyable_v<A> && ...), "kernel parameters must be trivially copyable");
+
+    static constexpr unsigned int count = sizeof...(A);
+    static constexpr size_t sizes[count + 1] = {sizeof(A)..., 0};
+    static constexpr size_t aligns[count + 1] = {alignof(A)..., 1};
+
+    struct Offsets {
+        size_t at[count + 1];
+    };
+    static constexpr Offsets offsets() {
+        Offsets o{};
+        size_t end = 0;
+        for (unsigned int i = 0; i < count; ++i) {
+            o.at[i] = alignUp(end, aligns[i]);
+            end = o.at[i] + sizes[i];
+        }
+        return o;
+    }
+    static constexpr Offsets kOffsets = offsets();
+
+    template <size_t... I>
+    static void runThreads(const unsigned char* args, dim3 block, std::index_sequence<I...>) {
+        (void)args;  // unused by kernels without parameters
+        for (unsigned int z = 0; z < block.z; ++z)
+            for (unsigned int y = 0; y < block.y; ++y)
+                for (unsigned int x = 0; x < block.x; ++x) {
+                    threadIdx = uint3{x, y, z};
+                    K(*reinterpret_cast<const A*>(args + kOffsets.at[I])...);
+                }
+    }
+
+    static void runBlock(const unsigned char* args, dim3 grid, dim3 block, dim3 blockIndex) {
+        gridDim = grid;
+        blockDim = block;
+        blockIdx = blockIndex;
+        runThreads(args, block, std::index_sequence_for<A...>{});
+    }
+
+    static const char* name() { return __PRETTY_FUNCTION__; }
+
+    struct Registrar {
+        ztKernelImage image;
+        Registrar() : image{name(), count, sizes, aligns, &runBlock, nullptr} {
+            image.next = g_kernelList;
+            g_kernelList = &image;
+            __ztRegisterFunction(fatBinaryHandle(), reinterpret_cast<const void*>(&stub), name(), -1);
+        }
+    };
+    static inline Registrar registrar;
+
+    // The launch stub.
+    static void stub(A... a) {
+        (void)&registrar;
+        dim3 grid, block;
+        size_t sharedMem = 0;
+        ztStream_t stream = nullptr;
+        if (__ztPopCallConfiguration(&grid, &block, &sharedMem, &stream) != ztSuccess) return;
+        void* args[count + 1] = {const_cast<void*>(static_cast<const void*>(&a))..., nullptr};
+        (void)ztLaunchKernel(reinterpret_cast<const void*>(&stub), grid, block, args, sharedMem, stream);
+    }
+};
+
+// Registers a device variable of this shared object under its name.
+struct VarRegistrar {
+    VarRegistrar(void* var, const char* name, size_t size) {
+        __ztRegisterVar(fatBinaryHandle(), var, name, size, 0);
+    }
+};
+
+// One per translation unit: registers the device image (once) and the
+// translation unit's device heap information.
+struct TranslationUnitRegistrar {
+    TranslationUnitRegistrar() {
+        __ztRegisterVar(fatBinaryHandle(), ztDeviceMemoryInfo, "ztDeviceMemoryInfo", sizeof(ztDevMallocInfo_t), 0);
+    }
+};
+static TranslationUnitRegistrar g_translationUnitRegistrar;
+
+}  // namespace ztdev
+
+// Launch of kernel K: push the configuration, then call the launch stub
+// unless the configuration was refused.
+template <auto K, typename... X>
+inline void ztLaunch(dim3 grid, dim3 block, size_t sharedMem, ztStream_t stream, X&&... args) {
+    if (__ztPushCallConfiguration(grid, block, sharedMem, stream) != 0) return;
+    ztdev::Kernel<K>::stub(std::forward<X>(args)...);
+}
+
+// Launch stub of kernel K, for code that wants to call it directly.
+template <auto K>
+inline constexpr auto ztLaunchStub = &ztdev::Kernel<K>::stub;
+
+// Defines the registration of a device variable at load.
+#define ZT_REGISTER_DEVICE_VARIABLE(var) \
+    static ::ztdev::VarRegistrar zt_var_registrar_##var(static_cast<void*>(&(var)), #var, sizeof(var))

@@ -1,0 +1,301 @@
+// The CPU runtime: streams, stream-ordered memory, launches, registration.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "zt_device.h"
+
+namespace {
+
+struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    void release() {
+        {
+            std::lock_guard<std::mutex> l(m);
+            open = true;
+        }
+        cv.notify_all();
+    }
+    void wait() {
+        std::unique_lock<std::mutex> l(m);
+        cv.wait(l, [&] { return open; });
+    }
+    static void waitFn(void* p) { static_cast<Gate*>(p)->wait(); }
+    static void releaseFn(void* p) { static_cast<Gate*>(p)->release(); }
+};
+
+struct Params {
+    int add;
+    int pad[7];
+};
+
+}  // namespace
+
+__global__ void FillIndexKernel(int* out, unsigned n) {
+    unsigned t = blockIdx.x * blockDim.x + threadIdx.x;
+    if (t < n) out[t] = static_cast<int>(t);
+}
+
+__global__ void AddKernel(int* out, unsigned n, Params p) {
+    unsigned t = blockIdx.x * blockDim.x + threadIdx.x;
+    if (t < n) out[t] += p.add;
+}
+
+__global__ void CountKernel2D(int* out, unsigned w, unsigned h) {
+    unsigned x = blockIdx.x * blockDim.x + threadIdx.x;
+    unsigned y = blockIdx.y * blockDim.y + threadIdx.y;
+    if (x < w && y < h) out[y * w + x] += 1;
+}
+
+__global__ void EmptyKernel() {}
+
+struct DeviceScale {
+    int factor;
+    int offset;
+};
+__device__ DeviceScale g_deviceScale;
+ZT_REGISTER_DEVICE_VARIABLE(g_deviceScale);
+
+__global__ void ScaleKernel(int* out, unsigned n) {
+    unsigned t = blockIdx.x * blockDim.x + threadIdx.x;
+    if (t < n) out[t] = out[t] * g_deviceScale.factor + g_deviceScale.offset;
+}
+
+namespace {
+
+unsigned blocksFor(unsigned n) { return n == 0 ? 1 : ((n - 1) >> 10) + 1; }
+
+TEST(Memory, MallocIsAlignedAndFreeChecksPointer) {
+    void* p = nullptr;
+    ASSERT_EQ(ztMalloc(&p, 1000), ztSuccess);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 256, 0u);
+    int local = 0;
+    EXPECT_EQ(ztFree(&local), ztErrorInvalidValue);
+    EXPECT_EQ(ztFree(p), ztSuccess);
+    EXPECT_EQ(ztFree(nullptr), ztSuccess);
+    EXPECT_EQ(ztMalloc(nullptr, 16), ztErrorInvalidValue);
+}
+
+TEST(Memory, CopiesAndSetsAndBadDirection) {
+    std::vector<uint8_t> host(64);
+    for (int i = 0; i < 64; ++i) host[i] = static_cast<uint8_t>(i);
+    void* d = nullptr;
+    ASSERT_EQ(ztMalloc(&d, 64), ztSuccess);
+    EXPECT_EQ(ztMemset(d, 0xab, 64), ztSuccess);
+    EXPECT_EQ(static_cast<uint8_t*>(d)[63], 0xab);
+    EXPECT_EQ(ztMemcpy(d, host.data(), 64, ztMemcpyHostToDevice), ztSuccess);
+    std::vector<uint8_t> back(64, 0);
+    EXPECT_EQ(ztMemcpy(back.data(), d, 64, ztMemcpyDeviceToHost), ztSuccess);
+    EXPECT_EQ(back, host);
+    EXPECT_EQ(ztMemcpy(back.data(), d, 64, static_cast<ztMemcpyKind>(7)), ztErrorInvalidMemcpyDirection);
+    EXPECT_EQ(ztFree(d), ztSuccess);
+}
+
+TEST(Stream, WorkOnOneStreamRunsInOrder) {
+    ztStream_t s;
+    ASSERT_EQ(ztStreamCreate(&s), ztSuccess);
+    const unsigned n = 5000;
+    int* d = nullptr;
+    ASSERT_EQ(ztMalloc(reinterpret_cast<void**>(&d), n * sizeof(int)), ztSuccess);
+    ztLaunch<FillIndexKernel>(dim3(blocksFor(n)), dim3(1024), 0, s, d, n);
+    for (int i = 0; i < 10; ++i) ztLaunch<AddKernel>(dim3(blocksFor(n)), dim3(1024), 0, s, d, n, Params{i, {}});
+    std::vector<int> host(n);
+    ASSERT_EQ(ztMemcpyAsync(host.data(), d, n * sizeof(int), ztMemcpyDeviceToHost, s), ztSuccess);
+    ASSERT_EQ(ztStreamSynchronize(s), ztSuccess);
+    for (unsigned i = 0; i < n; ++i) ASSERT_EQ(host[i], static_cast<int>(i) + 45) << i;
+    ztFree(d);
+    EXPECT_EQ(ztStreamDestroy(s), ztSuccess);
+    EXPECT_EQ(ztStreamDestroy(s == nullptr ? s : reinterpret_cast<ztStream_t>(&host)), ztErrorInvalidResourceHandle);
+}
+
+TEST(Stream, TwoStreamsRunConcurrently) {
+    // Stream A waits for a gate that only stream B opens: if the streams ran
+    // one after the other, A would never finish.
+    ztStream_t a, b;
+    ASSERT_EQ(ztStreamCreate(&a), ztSuccess);
+    ASSERT_EQ(ztStreamCreate(&b), ztSuccess);
+    Gate gate;
+    ASSERT_EQ(ztLaunchHostFunc(a, &Gate::waitFn, &gate), ztSuccess);
+    ASSERT_EQ(ztLaunchHostFunc(b, &Gate::releaseFn, &gate), ztSuccess);
+    auto done = std::async(std::launch::async, [&] { ztStreamSynchronize(a); });
+    const bool finished = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!finished) gate.release();
+    EXPECT_TRUE(finished);
+    done.wait();
+    ztStreamDestroy(a);
+    ztStreamDestroy(b);
+}
+
+TEST(Stream, AsyncWorkRunsAfterTheCallReturnsAndSynchronizeWaits) {
+    ztStream_t s;
+    ASSERT_EQ(ztStreamCreate(&s), ztSuccess);
+    const unsigned n = 3000;
+    int* d = nullptr;
+    ASSERT_EQ(ztMalloc(reinterpret_cast<void**>(&d), n * sizeof(int)), ztSuccess);
+    std::memset(d, 0, n * sizeof(int));
+    Gate gate;
+    ASSERT_EQ(ztLaunchHostFunc(s, &Gate::waitFn, &gate), ztSuccess);
+    // Argument capture: the value at the launch counts, not a later one.
+    Params p{7, {}};
+    ztLaunch<AddKernel>(dim3(blocksFor(n)), dim3(1024), 0, s, d, n, p);
+    p.add = 1000;
+    for (unsigned i = 0; i < n; ++i) ASSERT_EQ(d[i], 0);  // nothing has run yet
+    gate.release();
+    ASSERT_EQ(ztStreamSynchronize(s), ztSuccess);
+    for (unsigned i = 0; i < n; ++i) ASSERT_EQ(d[i], 7);
+    ztFree(d);
+    ztStreamDestroy(s);
+}
+
+TEST(Stream, DeviceSynchronizeWaitsForEveryStream) {
+    ztStream_t s[3];
+    std::atomic<int> ran{0};
+    auto bump = [](void* p) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        static_cast<std::atomic<int>*>(p)->fetch_add(1);
+    };
+    for (auto& st : s) {
+        ASSERT_EQ(ztStreamCreate(&st), ztSuccess);
+        ASSERT_EQ(ztLaunchHostFunc(st, bump, &ran), ztSuccess);
+    }
+    ASSERT_EQ(ztLaunchHostFunc(nullptr, bump, &ran), ztSuccess);
+    ASSERT_EQ(ztDeviceSynchronize(), ztSuccess);
+    EXPECT_EQ(ran.load(), 4);
+    for (auto& st : s) ztStreamDestroy(st);
+}
+
+TEST(Stream, StreamOrderedAllocateCopyKernelFree) {
+    ztStream_t s;
+    ASSERT_EQ(ztStreamCreate(&s), ztSuccess);
+    const unsigned n = 2048;
+    std::vector<int> src(n);
+    for (unsigned i = 0; i < n; ++i) src[i] = static_cast<int>(i * 3);
+    int* d = nullptr;
+    ASSERT_EQ(ztMallocAsync(reinterpret_cast<void**>(&d), n * sizeof(int), s), ztSuccess);
+    ASSERT_EQ(ztMemcpyAsync(d, src.data(), n * sizeof(int), ztMemcpyHostToDevice, s), ztSuccess);
+    // Host memory is staged at the call: overwriting it afterwards is safe.
+    std::fill(src.begin(), src.end(), -1);
+    ztLaunch<AddKernel>(dim3(blocksFor(n)), dim3(1024), 0, s, d, n, Params{1, {}});
+    std::vector<int> out(n);
+    ASSERT_EQ(ztMemcpyAsync(out.data(), d, n * sizeof(int), ztMemcpyDeviceToHost, s), ztSuccess);
+    ASSERT_EQ(ztFreeAsync(d, s), ztSuccess);
+    ASSERT_EQ(ztStreamSynchronize(s), ztSuccess);
+    for (unsigned i = 0; i < n; ++i) ASSERT_EQ(out[i], static_cast<int>(i * 3 + 1));
+    EXPECT_EQ(ztFree(d), ztErrorInvalidValue);  // already released in stream order
+    ztStreamDestroy(s);
+}
+
+TEST(Launch, RefusedConfigurationSkipsTheLaunch) {
+    struct Case {
+        dim3 grid, block;
+        size_t shared;
+    } cases[] = {
+        {dim3(0), dim3(32), 0},          {dim3(1), dim3(0), 0},     {dim3(1), dim3(1025), 0},
+        {dim3(1), dim3(32, 33), 0},      {dim3(1), dim3(32), 1024}, {dim3(1, 0), dim3(32), 0},
+        {dim3(1), dim3(1, 1, 65), 0},
+    };
+    int* d = nullptr;
+    ASSERT_EQ(ztMalloc(reinterpret_cast<void**>(&d), 64 * sizeof(int)), ztSuccess);
+    std::memset(d, 0, 64 * sizeof(int));
+    for (const Case& c : cases) {
+        EXPECT_NE(__ztPushCallConfiguration(c.grid, c.block, c.shared, nullptr), 0u);
+        ztLaunch<AddKernel>(c.grid, c.block, c.shared, nullptr, d, 64u, Params{1, {}});
+    }
+    ztDeviceSynchronize();
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(d[i], 0);
+    // Nothing was pushed, so nothing is left to pop.
+    dim3 g, b;
+    size_t sh;
+    ztStream_t st;
+    EXPECT_NE(__ztPopCallConfiguration(&g, &b, &sh, &st), ztSuccess);
+    ztFree(d);
+}
+
+TEST(Launch, GridsCoverEachWorkItemExactlyOnce) {
+    struct Case {
+        unsigned w, h;
+        dim3 block;
+    } cases[] = {{1, 1, dim3(16, 16)}, {17, 5, dim3(16, 16)}, {1920, 1080, dim3(16, 16)}, {1000, 3, dim3(32, 4)}};
+    for (const Case& c : cases) {
+        std::vector<int> v(size_t(c.w) * c.h, 0);
+        int* d = nullptr;
+        ASSERT_EQ(ztMalloc(reinterpret_cast<void**>(&d), v.size() * sizeof(int)), ztSuccess);
+        ztMemcpy(d, v.data(), v.size() * sizeof(int), ztMemcpyHostToDevice);
+        dim3 grid((c.w + c.block.x - 1) / c.block.x, (c.h + c.block.y - 1) / c.block.y);
+        ztLaunch<CountKernel2D>(grid, c.block, 0, nullptr, d, c.w, c.h);
+        ztStreamSynchronize(nullptr);
+        for (size_t i = 0; i < v.size(); ++i) ASSERT_EQ(d[i], 1) << c.w << "x" << c.h << " at " << i;
+        ztFree(d);
+    }
+    for (unsigned n : {1u, 1023u, 1024u, 1025u, 100000u}) {
+        int* d = nullptr;
+        ASSERT_EQ(ztMalloc(reinterpret_cast<void**>(&d), (n + 2048) * sizeof(int)), ztSuccess);
+        std::memset(d, 0xff, (n + 2048) * sizeof(int));
+        ztLaunch<FillIndexKernel>(dim3(blocksFor(n)), dim3(1024), 0, nullptr, d, n);
+        ztStreamSynchronize(nullptr);
+        for (unsigned i = 0; i < n; ++i) ASSERT_EQ(d[i], static_cast<int>(i));
+        for (unsigned i = n; i < n + 2048; ++i) ASSERT_EQ(d[i], -1);
+        ztFree(d);
+    }
+}
+
+void notAStub() {}
+
+TEST(Launch, UnregisteredStubFails) {
+    EXPECT_EQ(ztLaunchKernel(reinterpret_cast<const void*>(&notAStub), dim3(1), dim3(1), nullptr, 0, nullptr),
+              ztErrorInvalidDeviceFunction);
+    // A registered stub launches.
+    ztLaunch<EmptyKernel>(dim3(1), dim3(1), 0, nullptr);
+    EXPECT_EQ(ztStreamSynchronize(nullptr), ztSuccess);
+    EXPECT_EQ(ztLaunchKernel(reinterpret_cast<const void*>(ztLaunchStub<EmptyKernel>), dim3(1), dim3(1), nullptr, 0,
+                             nullptr),
+              ztSuccess);
+    EXPECT_EQ(ztStreamSynchronize(nullptr), ztSuccess);
+}
+
+TEST(Kernel, DeviceVariableWrittenBySymbolIsSeenByLaterKernels) {
+    const unsigned n = 4000;
+    int* d = nullptr;
+    ASSERT_EQ(ztMalloc(reinterpret_cast<void**>(&d), n * sizeof(int)), ztSuccess);
+    ztLaunch<FillIndexKernel>(dim3(blocksFor(n)), dim3(1024), 0, nullptr, d, n);
+    ztStreamSynchronize(nullptr);
+    DeviceScale v{3, 5};
+    ASSERT_EQ(ztMemcpyToSymbol(&g_deviceScale, &v, sizeof v, 0, ztMemcpyDefault), ztSuccess);
+    ztLaunch<ScaleKernel>(dim3(blocksFor(n)), dim3(1024), 0, nullptr, d, n);
+    ztStreamSynchronize(nullptr);
+    for (unsigned i = 0; i < n; ++i) ASSERT_EQ(d[i], static_cast<int>(i) * 3 + 5);
+    DeviceScale back{};
+    EXPECT_EQ(ztMemcpyFromSymbol(&back, &g_deviceScale, sizeof back, 0, ztMemcpyDefault), ztSuccess);
+    EXPECT_EQ(back.factor, 3);
+    EXPECT_EQ(back.offset, 5);
+    int offsetOnly = 9;
+    EXPECT_EQ(ztMemcpyToSymbol(&g_deviceScale, &offsetOnly, 4, 4, ztMemcpyHostToDevice), ztSuccess);
+    EXPECT_EQ(g_deviceScale.offset, 9);
+    EXPECT_EQ(ztMemcpyToSymbol(&g_deviceScale, &v, sizeof v, 4, ztMemcpyDefault), ztErrorInvalidValue);
+    EXPECT_EQ(ztMemcpyToSymbol(&v, &v, sizeof v, 0, ztMemcpyDefault), ztErrorInvalidSymbol);
+    // Every translation unit registers the device heap information.
+    ztDevMallocInfo_t info;
+    EXPECT_EQ(ztMemcpyFromSymbol(&info, ztDeviceMemoryInfo, sizeof info, 0, ztMemcpyDefault), ztSuccess);
+    EXPECT_EQ(sizeof(ztDevMallocInfo_t), 24u);
+    ztFree(d);
+}
+
+TEST(Kernel, ErrorStringsAreDistinct) {
+    EXPECT_STREQ(ztGetErrorString(ztSuccess), "no error");
+    EXPECT_STRNE(ztGetErrorString(ztErrorInvalidValue), ztGetErrorString(ztErrorInvalidParameter));
+    EXPECT_STREQ(ztGetErrorName(ztErrorNotYetImplemented), "ztErrorNotYetImplemented");
+    EXPECT_EQ(ztErrorInvalidParameter, 10004);
+    EXPECT_EQ(ztErrorNotYetImplemented, 31);
+}
+
+}  // namespace
