@@ -98,12 +98,16 @@ struct Kernel<K> {
     template <size_t... I>
     static void runThreads(const unsigned char* args, dim3 block, std::index_sequence<I...>) {
         (void)args;  // unused by kernels without parameters
-        for (unsigned int z = 0; z < block.z; ++z)
-            for (unsigned int y = 0; y < block.y; ++y)
+        for (unsigned int z = 0; z < block.z; ++z) {
+            for (unsigned int y = 0; y < block.y; ++y) {
+                threadIdx.y = y;
+                threadIdx.z = z;
                 for (unsigned int x = 0; x < block.x; ++x) {
-                    threadIdx = uint3{x, y, z};
+                    threadIdx.x = x;
                     K(*reinterpret_cast<const A*>(args + kOffsets.at[I])...);
                 }
+            }
+        }
     }
 
     static void runBlock(const unsigned char* args, dim3 grid, dim3 block, dim3 blockIndex) {
