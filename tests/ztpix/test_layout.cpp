@@ -87,6 +87,26 @@ TEST(Layout, LineSizeOfOnePlane) {
     EXPECT_TRUE(log.lines().empty());  // this query never logs
 }
 
+// A descriptor whose steps count bits rounds each line up to whole bytes.
+TEST(Layout, LineSizeInBitsRoundsUpToBytes) {
+    const PixFmtDescriptor bits = {"bits", 3, 1, 0, PIX_FMT_FLAG_BITSTREAM, {{0, 12, 12}, {1, 12, 12}, {1, 12, 12}, {}}, 2};
+    struct Case {
+        int width, step, comp;
+        int64_t stride;
+    };
+    const Case cases[] = {
+        {3, 12, 0, 5},   // 36 bits
+        {3, 12, 1, 3},   // chroma: 2 samples, 24 bits
+        {8, 12, 0, 12},  // 96 bits
+        {0, 12, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t stride = -1;
+        EXPECT_EQ(get_linesize(c.width, 0, c.step, c.comp, &bits, &stride), ztSuccess) << c.width;
+        EXPECT_EQ(stride, c.stride) << c.width << " comp " << c.comp;
+    }
+}
+
 TEST(Layout, CheckSize) {
     struct Case {
         uint32_t w, h;
