@@ -9,9 +9,8 @@
 // ---------------------------------------------------------------------------
 // Plain-buffer transpose and mirror
 //
-// Each kernel moves one pixel per work item: work item t reads source row
-// r = t / width, column c = t - r * width and writes it at the destination
-// offset of its family. Steps are in elements of the moved unit (3-byte
+// Each kernel moves one pixel per work item, source row r and column c, to
+// the destination offset of its family. Steps are in elements of the moved unit (3-byte
 // pixels for the C3 kernels). Offsets are formed in unsigned 32-bit
 // arithmetic; the host refuses images whose offsets would not fit.
 
@@ -49,6 +48,30 @@ __device__ inline void plainMovePixel(const T* src, uint32_t so, T* dst, uint32_
     }
 }
 
+// Source pixel of work item t for a transpose. Work items run down columns
+// of bands of `Band` rows, so that consecutive work items write consecutive
+// destination pixels (a destination row is a source column); the rows left
+// below the last whole band form a band of their own.
+template <uint32_t Band>
+__device__ inline void transposeSourcePixel(uint32_t t, uint32_t w, uint32_t h, uint32_t& r, uint32_t& c) {
+    const uint32_t wholeBands = h / Band;
+    const uint32_t inWholeBands = wholeBands * Band * w;
+    if (t < inWholeBands) {
+        const uint32_t band = t / (Band * w);
+        const uint32_t k = t - band * (Band * w);
+        c = k / Band;
+        r = band * Band + (k - c * Band);
+    } else {
+        const uint32_t rows = h - wholeBands * Band;
+        const uint32_t k = t - inWholeBands;
+        c = k / rows;
+        r = wholeBands * Band + (k - c * rows);
+    }
+}
+
+// Work item t moves one pixel: for a mirror source row t / width, column
+// t mod width; for a transpose the pixel that transposeSourcePixel assigns.
+// Either way every pixel of the image is moved by exactly one work item.
 template <int Op, bool ThreeBytes, typename T>
 __device__ inline void plainTransformPixel(const T* src, int32_t src_stride0, T* dst, int32_t dst_stride0,
                                            int32_t width, int32_t height) {
@@ -57,8 +80,14 @@ __device__ inline void plainTransformPixel(const T* src, int32_t src_stride0, T*
     const uint32_t w = static_cast<uint32_t>(width);
     const uint32_t h = static_cast<uint32_t>(height);
     if (t >= w * h) return;
-    const uint32_t r = t / w;
-    const uint32_t c = t - r * w;
+    uint32_t r, c;
+    if constexpr (Op == kPlainTransposeMain || Op == kPlainTransposeNegative) {
+        // 64 rows: a 64-byte line of 8-bit destination pixels.
+        transposeSourcePixel<64u>(t, w, h, r, c);
+    } else {
+        r = t / w;
+        c = t - r * w;
+    }
     plainMovePixel<T, ThreeBytes>(src, r * static_cast<uint32_t>(src_stride0) + c, dst,
                                   plainDstOffset<Op>(r, c, static_cast<uint32_t>(dst_stride0), w, h));
 }

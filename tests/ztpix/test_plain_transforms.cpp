@@ -142,17 +142,19 @@ TEST(TransposeMirror, SmallImageGivesExactBytes) {
 TEST(TransposeMirror, EveryFormAndSelectorMatchesTheReference) {
     ztStream_t stream;
     ASSERT_EQ(ztStreamCreate(&stream), ztSuccess);
-    // 45 x 29 pixels span two blocks of work items. Extra step bytes that are
+    // Each image spans several blocks of work items; the tall one has more
+    // rows than a transpose handles in one band. Extra step bytes that are
     // not a whole pixel are dropped: rows start at whole-pixel steps.
     struct Steps {
-        int srcExtra, dstExtra;
+        int width, height, srcExtra, dstExtra;
     };
-    const Steps stepCases[] = {{0, 0}, {1, 2}, {7, 5}};
-    const int width = 45, height = 29;
+    const Steps stepCases[] = {{45, 29, 0, 0}, {45, 29, 1, 2}, {37, 150, 7, 5}, {150, 70, 0, 3}};
     for (const PlainForm& f : kForms) {
         for (int selector : selectorsOf(f)) {
             for (const Steps& st : stepCases) {
-                SCOPED_TRACE(std::string(f.name) + " selector " + std::to_string(selector) + " extra " +
+                const int width = st.width, height = st.height;
+                SCOPED_TRACE(std::string(f.name) + " selector " + std::to_string(selector) + " " +
+                             std::to_string(width) + "x" + std::to_string(height) + " extra " +
                              std::to_string(st.srcExtra) + "/" + std::to_string(st.dstExtra));
                 const int pb = static_cast<int>(f.pixelBytes);
                 const Geometry s{height, width, width * pb + st.srcExtra};
