@@ -10,9 +10,9 @@
 // Plain-buffer transpose and mirror
 //
 // Each kernel moves one pixel per work item, source row r and column c, to
-// the destination offset of its family. Steps are in elements of the moved unit (3-byte
-// pixels for the C3 kernels). Offsets are formed in unsigned 32-bit
-// arithmetic; the host refuses images whose offsets would not fit.
+// the destination offset of its family. Steps are in elements of the moved
+// unit (3-byte pixels for the C3 kernels). Offsets are formed in unsigned
+// 32-bit arithmetic; the host refuses images whose offsets would not fit.
 
 namespace ztg2d {
 
