@@ -1,0 +1,142 @@
+// Conversion kernels of the library and their launches.
+#include "zt_z2i_kernel.h"
+
+#include <algorithm>
+
+#include "zt_z2i_launch.h"
+
+// ---------------------------------------------------------------------------
+// Tiled-to-linear conversion
+//
+// Source planes are cut into 4 x 4 tiles stored row-major, Wp / 4 tiles per
+// tile row: 16 bytes per tile for 8-bit NV12, 20 bytes (four rows of four
+// 10-bit samples packed little-endian into 5 bytes) for P010. The chroma
+// plane follows the luma plane and is tiled the same way.
+
+namespace ztg2d {
+
+// Where the chroma of a conversion goes: a tiled NV12 source feeds NV12
+// (interleaved) or I420 (planar), a tiled P010 source P010 or I010; any
+// other destination gets the luma plane only.
+enum TiledChroma { kTiledChromaNone, kTiledChromaInterleaved, kTiledChromaPlanar };
+
+__host__ __device__ inline TiledChroma tiledChromaLayout(ztg2dFormatTiled srcFormat, ztg2dFormat dstFormat) {
+    const bool tenBit = srcFormat != ztg2dFormatTiledNV12;
+    if (dstFormat == (tenBit ? ztg2dFormatP010LSB : ztg2dFormatNV12)) return kTiledChromaInterleaved;
+    if (dstFormat == (tenBit ? ztg2dFormatI010 : ztg2dFormatI420)) return kTiledChromaPlanar;
+    return kTiledChromaNone;
+}
+
+namespace {
+
+__device__ inline uint32_t tileOf(uint32_t r, uint32_t c, uint32_t tilesPerRow) {
+    return (r >> 2) * tilesPerRow + (c >> 2);
+}
+
+__device__ inline unsigned char readTiled8(const unsigned char* plane, uint32_t r, uint32_t c, uint32_t tilesPerRow) {
+    return plane[16u * tileOf(r, c, tilesPerRow) + 4u * (r & 3u) + (c & 3u)];
+}
+
+__device__ inline unsigned short readTiled10(const unsigned char* plane, uint32_t r, uint32_t c,
+                                             uint32_t tilesPerRow) {
+    const uint32_t k = c & 3u;
+    const uint32_t b = 20u * tileOf(r, c, tilesPerRow) + 5u * (r & 3u) + k;
+    return static_cast<unsigned short>((static_cast<uint32_t>(plane[b]) >> (2u * k)) |
+                                       ((static_cast<uint32_t>(plane[b + 1u]) << (8u - 2u * k)) & 0x3FCu));
+}
+
+template <bool TenBit>
+__device__ inline auto readTiled(const unsigned char* plane, uint32_t r, uint32_t c, uint32_t tilesPerRow) {
+    if constexpr (TenBit) {
+        return readTiled10(plane, r, c, tilesPerRow);
+    } else {
+        return readTiled8(plane, r, c, tilesPerRow);
+    }
+}
+
+// Converts luma sample (r, c) and, when `withChroma`, chroma sample (r, c)
+// into a destination of pitch `pitch` samples whose luma plane holds
+// `lumaSize` samples, the chroma laid out as `chroma` says.
+template <bool TenBit>
+__device__ inline void convertTiledSample(const unsigned char* src, uint32_t chromaStart, uint32_t tilesPerRow,
+                                          void* dst, uint32_t pitch, uint32_t lumaSize, uint32_t r, uint32_t c,
+                                          bool withChroma, TiledChroma chroma) {
+    auto* out = static_cast<decltype(readTiled<TenBit>(src, 0, 0, 0))*>(dst);
+    const uint32_t at = r * pitch + c;
+    out[at] = readTiled<TenBit>(src, r, c, tilesPerRow);
+    if (!withChroma || chroma == kTiledChromaNone) return;
+    const auto v = readTiled<TenBit>(src + chromaStart, r, c, tilesPerRow);
+    if (chroma == kTiledChromaInterleaved) {
+        out[lumaSize + at] = v;
+    } else {
+        // U at even columns, V at odd ones; each plane has half the pitch.
+        const uint32_t plane = (c & 1u) ? lumaSize + lumaSize / 4u : lumaSize;
+        out[plane + at / 2u] = v;
+    }
+}
+
+}  // namespace
+
+__global__ void ConvertTiled2LinearKernel(void* src, uint32_t srcPaddingWidth, uint32_t srcPaddingHeight,
+                                          ztg2dFormatTiled srcFormat, void* dst, uint32_t dstPadding,
+                                          ztg2dFormat dstFormat, uint32_t width, uint32_t height) {
+    const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
+    const uint32_t n = width * height;
+    if (t >= n) return;
+    const uint32_t r = t / width;
+    const uint32_t c = t - r * width;
+    const uint32_t wp = width + srcPaddingWidth;
+    const uint32_t hp = height + srcPaddingHeight;
+    const uint32_t pitch = width + dstPadding;
+    const uint32_t lumaSize = pitch * height;
+    const bool withChroma = t < n / 2u;
+    const unsigned char* tiled = static_cast<const unsigned char*>(src);
+    const TiledChroma chroma = tiledChromaLayout(srcFormat, dstFormat);
+    if (srcFormat == ztg2dFormatTiledNV12) {
+        convertTiledSample<false>(tiled, hp * wp, wp / 4u, dst, pitch, lumaSize, r, c, withChroma, chroma);
+    } else {
+        convertTiledSample<true>(tiled, (wp * 5u * hp) >> 2, wp / 4u, dst, pitch, lumaSize, r, c, withChroma,
+                                 chroma);
+    }
+}
+
+bool tiledOffsetsFit(uint32_t srcPaddingWidth, uint32_t srcPaddingHeight, ztg2dFormatTiled srcFormat,
+                     uint32_t dstPadding, ztg2dFormat dstFormat, uint32_t width, uint32_t height) {
+    constexpr uint64_t kLimit = uint64_t{1} << 32;
+    const bool tenBit = srcFormat != ztg2dFormatTiledNV12;
+    const uint64_t w = width, h = height;
+    const uint64_t wp = w + srcPaddingWidth, hp = h + srcPaddingHeight, pitch = w + dstPadding;
+    const uint64_t chromaProduct = tenBit ? wp * 5u * hp : hp * wp;  // formed in 32 bits by the kernel
+    if (wp >= kLimit || hp >= kLimit || pitch >= kLimit || chromaProduct >= kLimit) return false;
+    if (w == 0 || h == 0) return true;
+    const TiledChroma chroma = tiledChromaLayout(srcFormat, dstFormat);
+    const uint64_t chromaRows = chroma == kTiledChromaNone ? 0 : h / 2u;
+
+    // The last sample of a plane has the largest offset (plus the byte after
+    // it, for 10-bit samples).
+    const auto lastTiledByte = [&](uint64_t rows) {
+        const uint64_t r = rows - 1u, c = w - 1u, tile = (r / 4u) * (wp / 4u) + c / 4u;
+        return tenBit ? 20u * tile + 5u * (r % 4u) + c % 4u + 1u : 16u * tile + 4u * (r % 4u) + c % 4u;
+    };
+    const uint64_t chromaStart = tenBit ? chromaProduct >> 2 : chromaProduct;
+    uint64_t lastSrc = lastTiledByte(h);
+    if (chromaRows > 0) lastSrc = std::max(lastSrc, chromaStart + lastTiledByte(chromaRows));
+
+    const uint64_t lumaSize = pitch * h;
+    uint64_t lastDst = (h - 1u) * pitch + w - 1u;
+    if (chromaRows > 0) {
+        const uint64_t lastChroma = (chromaRows - 1u) * pitch + w - 1u;
+        lastDst = chroma == kTiledChromaInterleaved ? lumaSize + lastChroma
+                                                    : lumaSize + lumaSize / 4u + lastChroma / 2u;
+    }
+    return lastSrc < kLimit && lastDst < kLimit;
+}
+
+void launchConvertTiled2Linear(void* src, uint32_t srcPaddingWidth, uint32_t srcPaddingHeight,
+                               ztg2dFormatTiled srcFormat, void* dst, uint32_t dstPadding, ztg2dFormat dstFormat,
+                               uint32_t width, uint32_t height, ztStream_t stream) {
+    ztLaunch<ConvertTiled2LinearKernel>(gridFor(width * height), blockFor(), 0, stream, src, srcPaddingWidth,
+                                        srcPaddingHeight, srcFormat, dst, dstPadding, dstFormat, width, height);
+}
+
+}  // namespace ztg2d

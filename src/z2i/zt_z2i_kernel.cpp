@@ -1,0 +1,68 @@
+// Device kernels of the library and their launches.
+#include "zt_z2i_kernel.h"
+
+#include "zt_z2i_launch.h"
+
+// ---------------------------------------------------------------------------
+// Plain-buffer transpose and mirror
+
+namespace ztg2d {
+
+__global__ void Transpose_8u_C3_Kernel(const unsigned char* src, int32_t src_stride0, unsigned char* dst,
+                                       int32_t dst_stride0, int32_t width, int32_t height) {
+    plainTransformPixel<kPlainTransposeMain, true>(src, src_stride0, dst, dst_stride0, width, height);
+}
+
+__global__ void Transpose_8u_C3_Negative_Kernel(const unsigned char* src, int32_t src_stride0, unsigned char* dst,
+                                                int32_t dst_stride0, int32_t width, int32_t height) {
+    plainTransformPixel<kPlainTransposeNegative, true>(src, src_stride0, dst, dst_stride0, width, height);
+}
+
+namespace {
+
+template <typename T>
+using PlainTransformStub = void (*)(const T*, int32_t, T*, int32_t, int32_t, int32_t);
+
+// One work item per source pixel; the host has checked that width x height
+// fits in 31 bits.
+template <typename T>
+void launchPlainStub(PlainTransformStub<T> stub, const T* src, int32_t srcStep, T* dst, int32_t dstStep,
+                     int32_t width, int32_t height, ztStream_t stream) {
+    const uint32_t n = static_cast<uint32_t>(width) * static_cast<uint32_t>(height);
+    if (__ztPushCallConfiguration(gridFor(n), blockFor(), 0, stream) != 0) return;
+    stub(src, srcStep, dst, dstStep, width, height);
+}
+
+}  // namespace
+
+template <typename T>
+void launchPlainTransform(PlainTransformOp op, const T* src, int32_t srcStep, T* dst, int32_t dstStep, int32_t width,
+                          int32_t height, ztStream_t stream) {
+    static constexpr PlainTransformStub<T> stubs[] = {
+        ztLaunchStub<Transpose_Kernel<T>>,   ztLaunchStub<Transpose_Negative_Kernel<T>>,
+        ztLaunchStub<Mirror_Hori_Kernel<T>>, ztLaunchStub<Mirror_Vert_Kernel<T>>,
+        ztLaunchStub<Mirror_Origin_Kernel<T>>,
+    };
+    launchPlainStub(stubs[op], src, srcStep, dst, dstStep, width, height, stream);
+}
+
+template void launchPlainTransform<unsigned char>(PlainTransformOp, const unsigned char*, int32_t, unsigned char*,
+                                                  int32_t, int32_t, int32_t, ztStream_t);
+template void launchPlainTransform<unsigned short>(PlainTransformOp, const unsigned short*, int32_t, unsigned short*,
+                                                   int32_t, int32_t, int32_t, ztStream_t);
+template void launchPlainTransform<unsigned int>(PlainTransformOp, const unsigned int*, int32_t, unsigned int*,
+                                                 int32_t, int32_t, int32_t, ztStream_t);
+
+void launchPlainTransformC3(PlainTransformOp op, const unsigned char* src, int32_t srcStep, unsigned char* dst,
+                            int32_t dstStep, int32_t width, int32_t height, ztStream_t stream) {
+    static constexpr PlainTransformStub<unsigned char> stubs[] = {
+        ztLaunchStub<Transpose_8u_C3_Kernel>,
+        ztLaunchStub<Transpose_8u_C3_Negative_Kernel>,
+        ztLaunchStub<Mirror_C3_Hori_Kernel<unsigned char>>,
+        ztLaunchStub<Mirror_C3_Vert_Kernel<unsigned char>>,
+        ztLaunchStub<Mirror_C3_Origin_Kernel<unsigned char>>,
+    };
+    launchPlainStub(stubs[op], src, srcStep, dst, dstStep, width, height, stream);
+}
+
+}  // namespace ztg2d

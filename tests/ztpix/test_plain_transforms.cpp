@@ -1,0 +1,287 @@
+// Transpose and mirror of plain pitched buffers through the exported
+// functions, against a reference written as plain loops.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "plain_transform_test_util.h"
+#include "zt_z2i_types.h"
+
+namespace {
+
+using zttest::GuardedBuffer;
+using zttest::kGuard;
+
+using PlainCall = ztError_t (*)(const void*, int32_t, void*, int32_t, ztg2dSize, int, ztStream_t);
+
+template <typename Elem, typename Selector,
+          ztError_t (*F)(const Elem*, int32_t, Elem*, int32_t, ztg2dSize, Selector, ztStream_t)>
+ztError_t callAs(const void* src, int32_t srcStep, void* dst, int32_t dstStep, ztg2dSize size, int selector,
+                 ztStream_t stream) {
+    return F(static_cast<const Elem*>(src), srcStep, static_cast<Elem*>(dst), dstStep, size,
+             static_cast<Selector>(selector), stream);
+}
+
+struct PlainForm {
+    const char* name;
+    unsigned pixelBytes;
+    bool transpose;
+    PlainCall sync;
+    PlainCall async;
+};
+
+#define ZT_TEST_FORM(Name, Elem, Selector, pixelBytes, transpose)                                     \
+    PlainForm {                                                                                      \
+        #Name, pixelBytes, transpose, &callAs<Elem, Selector, Name>, &callAs<Elem, Selector, Name##Async> \
+    }
+
+const PlainForm kForms[] = {
+    ZT_TEST_FORM(ztSurfaceTranspose8uC1, uint8_t, ztg2dTransposeType, 1, true),
+    ZT_TEST_FORM(ztSurfaceTranspose8uC3, uint8_t, ztg2dTransposeType, 3, true),
+    ZT_TEST_FORM(ztSurfaceTranspose8uC4, uint8_t, ztg2dTransposeType, 4, true),
+    ZT_TEST_FORM(ztSurfaceTranspose16uC1, uint16_t, ztg2dTransposeType, 2, true),
+    ZT_TEST_FORM(ztSurfaceTranspose32uC1, uint32_t, ztg2dTransposeType, 4, true),
+    ZT_TEST_FORM(ztSurfaceMirror8uC1, uint8_t, ztg2dAxisType, 1, false),
+    ZT_TEST_FORM(ztSurfaceMirror8uC3, uint8_t, ztg2dAxisType, 3, false),
+    ZT_TEST_FORM(ztSurfaceMirror8uC4, uint8_t, ztg2dAxisType, 4, false),
+    ZT_TEST_FORM(ztSurfaceMirror16uC1, uint16_t, ztg2dAxisType, 2, false),
+    ZT_TEST_FORM(ztSurfaceMirror32uC1, uint32_t, ztg2dAxisType, 4, false),
+};
+
+#undef ZT_TEST_FORM
+
+const PlainForm& form(const std::string& name) {
+    for (const PlainForm& f : kForms) {
+        if (name == f.name) return f;
+    }
+    throw std::runtime_error("no form " + name);
+}
+
+std::vector<int> selectorsOf(const PlainForm& f) {
+    return f.transpose ? std::vector<int>{TRANS_MAIN_DIAGONAL, TRANS_NEGATIVE_DIAGONAL}
+                       : std::vector<int>{HORIZONTAL_AXIS, VERTICAL_AXIS, BOTH_AXIS};
+}
+
+// A pitched image: `rows` rows of `cols` pixels of `pixelBytes` bytes, rows
+// `step` bytes apart.
+struct Geometry {
+    int rows, cols;
+    int32_t step;
+    size_t bytes() const { return static_cast<size_t>(rows) * static_cast<size_t>(step); }
+};
+
+// Where destination pixel (i, j) comes from in the source.
+void sourceOf(const PlainForm& f, int selector, int width, int height, int i, int j, int& si, int& sj) {
+    if (f.transpose) {
+        if (selector == TRANS_MAIN_DIAGONAL) {
+            si = j, sj = i;
+        } else {
+            si = height - 1 - j, sj = width - 1 - i;
+        }
+        return;
+    }
+    si = selector == VERTICAL_AXIS ? i : height - 1 - i;
+    sj = selector == HORIZONTAL_AXIS ? j : width - 1 - j;
+}
+
+// The destination bytes expected after the transform: pixels from the
+// reference, every other byte left at the guard value.
+std::vector<unsigned char> expectedDestination(const PlainForm& f, int selector, const std::vector<unsigned char>& src,
+                                               const Geometry& s, const Geometry& d) {
+    std::vector<unsigned char> out(d.bytes(), kGuard);
+    // Steps are used in whole pixels.
+    const int32_t srcRow = s.step / static_cast<int32_t>(f.pixelBytes) * static_cast<int32_t>(f.pixelBytes);
+    const int32_t dstRow = d.step / static_cast<int32_t>(f.pixelBytes) * static_cast<int32_t>(f.pixelBytes);
+    for (int i = 0; i < d.rows; ++i) {
+        for (int j = 0; j < d.cols; ++j) {
+            int si = 0, sj = 0;
+            sourceOf(f, selector, s.cols, s.rows, i, j, si, sj);
+            for (unsigned b = 0; b < f.pixelBytes; ++b) {
+                out[static_cast<size_t>(i) * dstRow + j * f.pixelBytes + b] =
+                    src[static_cast<size_t>(si) * srcRow + sj * f.pixelBytes + b];
+            }
+        }
+    }
+    return out;
+}
+
+void fillPattern(unsigned char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) p[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
+}
+
+TEST(TransposeMirror, SmallImageGivesExactBytes) {
+    // Source rows {1 2 3} and {4 5 6}.
+    const std::vector<unsigned char> src = {1, 2, 3, 4, 5, 6};
+    struct Case {
+        const char* form;
+        int selector;
+        int dstStep;
+        std::vector<unsigned char> expected;
+    };
+    const Case cases[] = {
+        {"ztSurfaceTranspose8uC1", TRANS_MAIN_DIAGONAL, 2, {1, 4, 2, 5, 3, 6}},
+        {"ztSurfaceTranspose8uC1", TRANS_NEGATIVE_DIAGONAL, 2, {6, 3, 5, 2, 4, 1}},
+        {"ztSurfaceMirror8uC1", HORIZONTAL_AXIS, 3, {4, 5, 6, 1, 2, 3}},
+        {"ztSurfaceMirror8uC1", VERTICAL_AXIS, 3, {3, 2, 1, 6, 5, 4}},
+        {"ztSurfaceMirror8uC1", BOTH_AXIS, 3, {6, 5, 4, 3, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + " selector " + std::to_string(c.selector));
+        GuardedBuffer s(src.size()), d(c.expected.size());
+        std::memcpy(s.data(), src.data(), src.size());
+        ASSERT_EQ(form(c.form).sync(s.data(), 3, d.data(), c.dstStep, ztg2dSize{3, 2}, c.selector, nullptr),
+                  ztSuccess);
+        EXPECT_EQ(d.bytes(), c.expected);
+        EXPECT_TRUE(d.guardsIntact());
+    }
+}
+
+TEST(TransposeMirror, EveryFormAndSelectorMatchesTheReference) {
+    ztStream_t stream;
+    ASSERT_EQ(ztStreamCreate(&stream), ztSuccess);
+    // Each image spans several blocks of work items; the tall one has more
+    // rows than a transpose handles in one band. Extra step bytes that are
+    // not a whole pixel are dropped: rows start at whole-pixel steps.
+    struct Steps {
+        int width, height, srcExtra, dstExtra;
+    };
+    const Steps stepCases[] = {{45, 29, 0, 0}, {45, 29, 1, 2}, {37, 150, 7, 5}, {150, 70, 0, 3}};
+    for (const PlainForm& f : kForms) {
+        for (int selector : selectorsOf(f)) {
+            for (const Steps& st : stepCases) {
+                const int width = st.width, height = st.height;
+                SCOPED_TRACE(std::string(f.name) + " selector " + std::to_string(selector) + " " +
+                             std::to_string(width) + "x" + std::to_string(height) + " extra " +
+                             std::to_string(st.srcExtra) + "/" + std::to_string(st.dstExtra));
+                const int pb = static_cast<int>(f.pixelBytes);
+                const Geometry s{height, width, width * pb + st.srcExtra};
+                const int dstRows = f.transpose ? width : height, dstCols = f.transpose ? height : width;
+                const Geometry d{dstRows, dstCols, dstCols * pb + st.dstExtra};
+                GuardedBuffer src(s.bytes());
+                fillPattern(src.data(), s.bytes());
+                const std::vector<unsigned char> expected = expectedDestination(f, selector, src.bytes(), s, d);
+
+                // The synchronous form has finished the work when it returns.
+                GuardedBuffer dst(d.bytes());
+                ASSERT_EQ(f.sync(src.data(), s.step, dst.data(), d.step, ztg2dSize{width, height}, selector, stream),
+                          ztSuccess);
+                EXPECT_EQ(dst.bytes(), expected);
+                EXPECT_TRUE(dst.guardsIntact());
+
+                // The Async form returns before the work has run.
+                GuardedBuffer dstAsync(d.bytes());
+                const std::vector<unsigned char> untouched(d.bytes(), kGuard);
+                const ztError_t status = zttest::callWhileStreamHeld(
+                    stream,
+                    [&] {
+                        return f.async(src.data(), s.step, dstAsync.data(), d.step, ztg2dSize{width, height},
+                                       selector, stream);
+                    },
+                    [&] { EXPECT_EQ(dstAsync.bytes(), untouched); });
+                EXPECT_EQ(status, ztSuccess);
+                EXPECT_EQ(dstAsync.bytes(), expected);
+                EXPECT_TRUE(dstAsync.guardsIntact());
+            }
+        }
+    }
+    ztStreamDestroy(stream);
+}
+
+TEST(TransposeMirror, UnknownSelectorLeavesTheDestinationUnchanged) {
+    const int width = 6, height = 4;
+    for (const PlainForm& f : kForms) {
+        for (int selector : f.transpose ? std::vector<int>{2, -1, 100} : std::vector<int>{3, -1, 100}) {
+            SCOPED_TRACE(std::string(f.name) + " selector " + std::to_string(selector));
+            const int step = 8 * static_cast<int>(f.pixelBytes);
+            GuardedBuffer src(static_cast<size_t>(step) * 8), dst(static_cast<size_t>(step) * 8);
+            fillPattern(src.data(), src.size());
+            EXPECT_EQ(f.sync(src.data(), step, dst.data(), step, ztg2dSize{width, height}, selector, nullptr),
+                      ztSuccess);
+            EXPECT_EQ(f.async(src.data(), step, dst.data(), step, ztg2dSize{width, height}, selector, nullptr),
+                      ztSuccess);
+            ASSERT_EQ(ztDeviceSynchronize(), ztSuccess);
+            EXPECT_EQ(dst.bytes(), std::vector<unsigned char>(dst.size(), kGuard));
+            EXPECT_TRUE(dst.guardsIntact());
+        }
+    }
+}
+
+TEST(TransposeMirror, EmptyImageWritesNothingAndTheSynchronousFormWaitsForTheDevice) {
+    ztStream_t stream, other;
+    ASSERT_EQ(ztStreamCreate(&stream), ztSuccess);
+    ASSERT_EQ(ztStreamCreate(&other), ztSuccess);
+    const ztg2dSize sizes[] = {{0, 5}, {5, 0}, {0, 0}};
+    for (const PlainForm& f : kForms) {
+        for (const ztg2dSize& size : sizes) {
+            SCOPED_TRACE(std::string(f.name) + " " + std::to_string(size.width) + "x" + std::to_string(size.height));
+            const int step = 8 * static_cast<int>(f.pixelBytes);
+            GuardedBuffer src(static_cast<size_t>(step) * 8), dst(static_cast<size_t>(step) * 8);
+            fillPattern(src.data(), src.size());
+            // Work on another stream is still running when the call starts.
+            zttest::SlowMarker marker;
+            ASSERT_EQ(ztLaunchHostFunc(other, &zttest::SlowMarker::fn, &marker), ztSuccess);
+            EXPECT_EQ(f.sync(src.data(), step, dst.data(), step, size, 0, stream), ztSuccess);
+            EXPECT_TRUE(marker.done);
+            EXPECT_EQ(f.async(src.data(), step, dst.data(), step, size, 0, stream), ztSuccess);
+            ASSERT_EQ(ztDeviceSynchronize(), ztSuccess);
+            EXPECT_EQ(dst.bytes(), std::vector<unsigned char>(dst.size(), kGuard));
+            EXPECT_TRUE(dst.guardsIntact());
+        }
+    }
+    ztStreamDestroy(other);
+    ztStreamDestroy(stream);
+}
+
+TEST(TransposeMirror, ArgumentsThatDescribeNoValidImageAreRefusedWithoutQueueingOrWaiting) {
+    struct Case {
+        const char* what;
+        const char* form;
+        ztg2dSize size;
+        int32_t srcStep, dstStep;
+        bool nullSrc, nullDst;
+    };
+    const Case cases[] = {
+        {"null source", "ztSurfaceTranspose8uC1", {4, 4}, 4, 4, true, false},
+        {"null destination", "ztSurfaceMirror32uC1", {4, 4}, 16, 16, false, true},
+        {"negative source step", "ztSurfaceMirror8uC1", {4, 4}, -4, 4, false, false},
+        {"negative destination step", "ztSurfaceTranspose16uC1", {4, 4}, 8, -8, false, false},
+        {"negative width", "ztSurfaceMirror8uC4", {-4, 4}, 16, 16, false, false},
+        {"negative height", "ztSurfaceTranspose32uC1", {4, -4}, 16, 16, false, false},
+        {"source step one element short", "ztSurfaceMirror16uC1", {4, 4}, 7, 8, false, false},
+        {"C3 source step one byte short", "ztSurfaceMirror8uC3", {4, 4}, 11, 12, false, false},
+        {"C3 destination step one byte short", "ztSurfaceTranspose8uC3", {2, 4}, 6, 11, false, false},
+        {"mirror destination step shorter than width", "ztSurfaceMirror8uC1", {4, 2}, 4, 3, false, false},
+        // The destination of a transpose is `height` pixels wide.
+        {"transpose destination step holds width, not height", "ztSurfaceTranspose8uC4", {2, 4}, 8, 8, false,
+         false},
+        {"2^31 pixels", "ztSurfaceTranspose8uC1", {65536, 32768}, 65536, 32768, false, false},
+        {"source offsets past 2^32", "ztSurfaceMirror8uC1", {16, 1 << 24}, 512, 16, false, false},
+        {"destination offsets past 2^32", "ztSurfaceTranspose8uC1", {1 << 20, 2}, 1 << 20, 8192, false, false},
+        // Pixel offsets below 2^32, byte offsets of the 3-byte pixels above.
+        {"C3 byte offsets past 2^32", "ztSurfaceMirror8uC3", {1, 1 << 22}, 1536, 3, false, false},
+    };
+    ztStream_t stream;
+    ASSERT_EQ(ztStreamCreate(&stream), ztSuccess);
+    for (const Case& c : cases) {
+        for (bool async : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (async ? " (Async)" : ""));
+            const PlainForm& f = form(c.form);
+            GuardedBuffer src(256), dst(256);
+            fillPattern(src.data(), src.size());
+            const PlainCall call = async ? f.async : f.sync;
+            const ztError_t status = zttest::callWhileStreamHeld(stream, [&] {
+                return call(c.nullSrc ? nullptr : src.data(), c.srcStep, c.nullDst ? nullptr : dst.data(),
+                            c.dstStep, c.size, 0, stream);
+            });
+            EXPECT_EQ(status, ztErrorInvalidParameter);
+            EXPECT_EQ(dst.bytes(), std::vector<unsigned char>(dst.size(), kGuard));
+            EXPECT_TRUE(dst.guardsIntact());
+        }
+    }
+    ztStreamDestroy(stream);
+}
+
+}  // namespace
