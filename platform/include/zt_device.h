@@ -28,13 +28,16 @@
 #define __forceinline__ inline __attribute__((always_inline))
 
 #define ZT_HIDDEN __attribute__((visibility("hidden")))
+// The built-ins are read by every work item: keep their access a plain
+// thread-pointer offset rather than a call into the dynamic linker.
+#define ZT_BUILTIN_TLS ZT_HIDDEN __attribute__((tls_model("initial-exec")))
 
 // Per-thread built-ins. Each shared object has its own copies; they are set by
 // that object's block runners only.
-ZT_HIDDEN inline thread_local uint3 threadIdx;
-ZT_HIDDEN inline thread_local uint3 blockIdx;
-ZT_HIDDEN inline thread_local dim3 blockDim;
-ZT_HIDDEN inline thread_local dim3 gridDim;
+ZT_BUILTIN_TLS inline thread_local uint3 threadIdx;
+ZT_BUILTIN_TLS inline thread_local uint3 blockIdx;
+ZT_BUILTIN_TLS inline thread_local dim3 blockDim;
+ZT_BUILTIN_TLS inline thread_local dim3 gridDim;
 
 // Device heap information, defined (weakly) in every translation unit that
 // includes this header and registered by each of them.
