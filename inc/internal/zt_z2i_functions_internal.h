@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "ztruntime.h"
 #include "zt_z2i_types.h"
@@ -106,7 +107,11 @@ ztError_t CommonParameterCheck(ztg2dRectangle* pDst, ztg2dBlend* pBlend, int32_t
 }  // namespace imgutils
 
 // ---- Once-initialisation ---------------------------------------------------
+// The initialiser of the once flag of init(); does nothing.
 void initImpl();
+// Runs initializer through std::call_once on flag: exactly once per flag, also
+// when several threads arrive at the same time. init() uses it.
+void callOnce(std::once_flag& flag, void (*initializer)());
 
 // ---- Lifecycle implementations -----------------------------------------------
 ztError_t ztSurfaceCalculateBufferSizeImpl(uint32_t width, uint32_t height, ztg2dFormat format, ztg2dTiling tiling,

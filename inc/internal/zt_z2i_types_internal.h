@@ -301,3 +301,9 @@ extern HWImgUtil HWG2DImgUtil;
 // The global alpha modes and values read by every blending kernel (device
 // variable, zero at load).
 extern __device__ ztg2dSurfSetAlphaParamDesc_st BlendGlobalAlpha;
+
+// Exported record-list anchor: a pointer to a type that is never defined,
+// zero at load and never read.
+template <class T>
+struct ztg2dRecordList;
+extern ztg2dRecordList<int>* ztg2dRecordInit;
