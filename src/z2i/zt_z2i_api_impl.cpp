@@ -122,20 +122,21 @@ ztg2dRectangle corners(const ztg2dRect& r) {
     return out;
 }
 
-// The filter-blit record of a plain blit: the destination rectangle is also
-// the sub-rectangle, and the nearest filter is used.
-template <typename Rect, typename Convert>
-ztg2dSurfFilterBlitParamDesc plainRecord(const Rect& dst, const Rect& src, ztg2dBlend blend, ztg2dRotation rotation,
-                                         ztg2dColorStd colorstd, Convert convert) {
-    ztg2dSurfFilterBlitParamDesc out{};
-    out.dstRectangle = convert(dst);
-    out.dstSubRectangle = out.dstRectangle;
-    out.srcRectangle = convert(src);
-    out.blend = blend;
-    out.rotation = rotation;
-    out.filterType = FILTER_BLIT_NEAREST;
-    out.colorstd = colorstd;
-    return out;
+// Runs a plain blit (rectangles converted by convert) as a filter blit: the
+// destination rectangle is also the sub-rectangle and the filter is the
+// nearest. A null record reaches the blit as null, which refuses it.
+template <typename Record, typename Convert>
+ztError_t plainBlit(ztg2dSurfaceBase* src, ztg2dSurfaceBase* dst, const Record* p, Convert convert) {
+    if (p == nullptr) return src->blit(dst, nullptr);
+    ztg2dSurfFilterBlitParamDesc rec{};
+    rec.dstRectangle = convert(p->dstRectangle);
+    rec.dstSubRectangle = rec.dstRectangle;
+    rec.srcRectangle = convert(p->srcRectangle);
+    rec.blend = p->blend;
+    rec.rotation = p->rotation;
+    rec.filterType = FILTER_BLIT_NEAREST;
+    rec.colorstd = p->colorstd;
+    return src->blit(dst, &rec);
 }
 
 ztg2dRectangle same(const ztg2dRectangle& r) { return r; }
@@ -182,25 +183,14 @@ ztError_t ztSurfaceDrawTextImpl(ztg2dSurface_t src, char* font_path, ztg2dPoint 
 
 ztError_t ztSurfaceBlitImpl(ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
                             ztg2dSurfBlitParamDesc* pParamDesc, ztStream_t stream, bool isAsync) {
-    return onSource(dstsurfaceObject, srcsurfaceObject, stream, isAsync, [&](ztg2dSurfaceBase* s) {
-        // A null record reaches the blit as null, which refuses it.
-        if (pParamDesc == nullptr) return s->blit(dstsurfaceObject, nullptr);
-        ztg2dSurfFilterBlitParamDesc rec = plainRecord(pParamDesc->dstRectangle, pParamDesc->srcRectangle,
-                                                       pParamDesc->blend, pParamDesc->rotation, pParamDesc->colorstd,
-                                                       same);
-        return s->blit(dstsurfaceObject, &rec);
-    });
+    return onSource(dstsurfaceObject, srcsurfaceObject, stream, isAsync,
+                    [&](ztg2dSurfaceBase* s) { return plainBlit(s, dstsurfaceObject, pParamDesc, same); });
 }
 
 ztError_t ztSurfaceBlitROIImpl(ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
                                ztg2dSurfBlitParamROI* pParamDesc, ztStream_t stream, bool isAsync) {
-    return onSource(dstsurfaceObject, srcsurfaceObject, stream, isAsync, [&](ztg2dSurfaceBase* s) {
-        if (pParamDesc == nullptr) return s->blit(dstsurfaceObject, nullptr);
-        ztg2dSurfFilterBlitParamDesc rec = plainRecord(pParamDesc->dstRectangle, pParamDesc->srcRectangle,
-                                                       pParamDesc->blend, pParamDesc->rotation, pParamDesc->colorstd,
-                                                       corners);
-        return s->blit(dstsurfaceObject, &rec);
-    });
+    return onSource(dstsurfaceObject, srcsurfaceObject, stream, isAsync,
+                    [&](ztg2dSurfaceBase* s) { return plainBlit(s, dstsurfaceObject, pParamDesc, corners); });
 }
 
 ztError_t ztSurfaceFilterBlitROIImpl(ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,

@@ -7,36 +7,19 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <future>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "stream_gate.h"
 #include "zt_z2i_class.h"
 
 namespace {
 
-struct Gate {
-    std::mutex m;
-    std::condition_variable cv;
-    bool open = false;
-    void release() {
-        {
-            std::lock_guard<std::mutex> l(m);
-            open = true;
-        }
-        cv.notify_all();
-    }
-    static void waitFn(void* p) {
-        Gate* g = static_cast<Gate*>(p);
-        std::unique_lock<std::mutex> l(g->m);
-        g->cv.wait(l, [g] { return g->open; });
-    }
-};
+using zttest::Gate;
 
 void setFlag(void* p) { static_cast<std::atomic<bool>*>(p)->store(true); }
 
@@ -232,28 +215,20 @@ protected:
         ztFree(memory_);
     }
 
-    // A usable 16 x 8 RGBA8888 surface over the fixture's memory.
-    Probe* probe() {
+    // A 16 x 8 RGBA8888 surface over the fixture's memory, or, when not
+    // usable, one described by attributes only (no memory).
+    Probe* probe(bool usable = true) {
         ztg2dSurfResourceDesc d{};
-        d.resType = ztResTypeQFSurfWithBuffer;
+        d.resType = usable ? ztResTypeQFSurfWithBuffer : ztResTypeSurAttr;
         d.width = 16;
         d.height = 8;
         d.format = ztg2dFormatRGBA8888;
         d.tiling = ztg2dTilingLinear;
-        d.buffer = memory_;
+        d.buffer = usable ? memory_ : nullptr;
         probes_.push_back(new Probe(&d, &calls_));
         return probes_.back();
     }
-    // A surface described by attributes only: no memory, so unusable.
-    Probe* unusableProbe() {
-        ztg2dSurfResourceDesc d{};
-        d.resType = ztResTypeSurAttr;
-        d.width = 16;
-        d.height = 8;
-        d.format = ztg2dFormatRGBA8888;
-        probes_.push_back(new Probe(&d, &calls_));
-        return probes_.back();
-    }
+    Probe* unusableProbe() { return probe(false); }
 
     void* memory_ = nullptr;
     ztStream_t stream_ = nullptr;
@@ -327,6 +302,17 @@ std::string show(const ztg2dRectangle& r) {
 
 ztg2dRectangle R(int32_t x0, int32_t y0, int32_t x1, int32_t y1) { return ztg2dRectangle{{x0, y0}, {x1, y1}}; }
 
+void expectRecord(const ztg2dSurfFilterBlitParamDesc& got, const ztg2dSurfFilterBlitParamDesc& want,
+                  const std::string& what) {
+    EXPECT_EQ(show(got.dstRectangle), show(want.dstRectangle)) << what;
+    EXPECT_EQ(show(got.dstSubRectangle), show(want.dstSubRectangle)) << what;
+    EXPECT_EQ(show(got.srcRectangle), show(want.srcRectangle)) << what;
+    EXPECT_EQ(got.blend, want.blend) << what;
+    EXPECT_EQ(got.rotation, want.rotation) << what;
+    EXPECT_EQ(got.filterType, want.filterType) << what;
+    EXPECT_EQ(got.colorstd, want.colorstd) << what;
+}
+
 TEST_F(ImplLayer, PlainAndRoiBlitsBecomeFilterBlitRecords) {
     struct Case {
         const char* what;
@@ -361,32 +347,18 @@ TEST_F(ImplLayer, PlainAndRoiBlitsBecomeFilterBlitRecords) {
         ASSERT_EQ(ztSurfaceBlit(dst, src, &r.blit, stream_), ztSuccess);
         ASSERT_EQ(calls_.size(), 3u);
 
-        const ztg2dSurfFilterBlitParamDesc& roi = calls_[0].blit;
-        EXPECT_EQ(show(roi.dstRectangle), show(c.dstOut)) << c.what;
-        EXPECT_EQ(show(roi.dstSubRectangle), show(c.dstOut)) << c.what;
-        EXPECT_EQ(show(roi.srcRectangle), show(c.srcOut)) << c.what;
-        EXPECT_EQ(roi.blend, ztg2dBlendSrcOver);
-        EXPECT_EQ(roi.rotation, ztg2dRotationLeft90Degree);
-        EXPECT_EQ(roi.filterType, FILTER_BLIT_NEAREST);
-        EXPECT_EQ(roi.colorstd, ztg2dColorStdBT601FullRange);
-
-        const ztg2dSurfFilterBlitParamDesc& froi = calls_[1].blit;
-        EXPECT_EQ(show(froi.dstRectangle), show(c.dstOut)) << c.what;
-        EXPECT_EQ(show(froi.dstSubRectangle), show(c.subOut)) << c.what;
-        EXPECT_EQ(show(froi.srcRectangle), show(c.srcOut)) << c.what;
-        EXPECT_EQ(froi.blend, ztg2dBlendAdditive);
-        EXPECT_EQ(froi.rotation, ztg2dRotation180Degree);
-        EXPECT_EQ(froi.filterType, FILTER_BLIT_BICUBIC);
-        EXPECT_EQ(froi.colorstd, ztg2dColorStdBT601FullRange);
-
-        const ztg2dSurfFilterBlitParamDesc& plain = calls_[2].blit;
-        EXPECT_EQ(show(plain.dstRectangle), show(c.dstOut)) << c.what;
-        EXPECT_EQ(show(plain.dstSubRectangle), show(c.dstOut)) << c.what;
-        EXPECT_EQ(show(plain.srcRectangle), show(c.srcOut)) << c.what;
-        EXPECT_EQ(plain.blend, ztg2dBlendDstIn);
-        EXPECT_EQ(plain.rotation, ztg2dRotationRight90Degree);
-        EXPECT_EQ(plain.filterType, FILTER_BLIT_NEAREST);
-        EXPECT_EQ(plain.colorstd, ztg2dColorStdBT601LimitRange);
+        expectRecord(calls_[0].blit,
+                     {c.dstOut, c.dstOut, c.srcOut, ztg2dBlendSrcOver, ztg2dRotationLeft90Degree, FILTER_BLIT_NEAREST,
+                      ztg2dColorStdBT601FullRange},
+                     std::string("BlitROI ") + c.what);
+        expectRecord(calls_[1].blit,
+                     {c.dstOut, c.subOut, c.srcOut, ztg2dBlendAdditive, ztg2dRotation180Degree, FILTER_BLIT_BICUBIC,
+                      ztg2dColorStdBT601FullRange},
+                     std::string("FilterBlitROI ") + c.what);
+        expectRecord(calls_[2].blit,
+                     {c.dstOut, c.dstOut, c.srcOut, ztg2dBlendDstIn, ztg2dRotationRight90Degree, FILTER_BLIT_NEAREST,
+                      ztg2dColorStdBT601LimitRange},
+                     std::string("Blit ") + c.what);
     }
 }
 
