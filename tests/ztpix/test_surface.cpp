@@ -8,7 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "log_capture.h"
+#include "ztpix_log_capture.h"
 #include "zt_z2i_class.h"
 #include "zt_z2i_functions_internal.h"
 
@@ -131,7 +131,7 @@ TEST(Surface, PlanesStridesAndSizeOfEachKind) {
          {P[0], null, null, null}, {0, 0, 0, 0}, 0},
     };
     for (const Case& c : cases) {
-        zttest::LogCapture log;
+        ztpixtest::LogCapture log;
         Surface s(c.desc);
         ASSERT_NE(s.handle, nullptr) << c.what;
         const ztg2dSurfaceBase& surf = *s.handle;
@@ -146,7 +146,9 @@ TEST(Surface, PlanesStridesAndSizeOfEachKind) {
         EXPECT_EQ(surf.tiling(), c.desc.tiling) << c.what;
         EXPECT_EQ(surf.stream(), nullptr) << c.what;
         const bool rejected = c.stride[0] == 0;
-        EXPECT_EQ(log.texts(ztlog::ztLevel_enum::err).empty(), !rejected) << c.what;
+        bool loggedError = false;
+        for (const ztpixtest::LogLine& l : log.lines()) loggedError |= l.level == ztlog::ztLevel_enum::err;
+        EXPECT_EQ(loggedError, rejected) << c.what;
 
         const channelDescription ch = surf.getChannel();
         for (int i = 0; i < 4; ++i) {
