@@ -1,0 +1,177 @@
+// Kernels of the base surface class and what they share.
+#pragma once
+
+#include <cstdint>
+
+#include "zt_z2i_launch.h"
+#include "zt_z2i_pixel.h"
+#include "zt_z2i_types_internal.h"
+
+// ---------------------------------------------------------------------------
+// Run-time blend of the generic kernels.
+
+// Blends S over D with `blend` under the global alpha `ga`. A blend whose
+// selectors lie outside the factor tables blends as ztg2dBlendNone; a mode
+// other than 0, 1, 2 counts as ztGlobalAlphaOff. Results saturate to 0..65535.
+__device__ inline ztg2dColor64_st blendRGBA16(ztg2dColor64_st S, ztg2dColor64_st D, ztg2dBlend_enum blend,
+                                              const ztg2dSurfSetAlphaParamDesc_st& ga) {
+    uint32_t hi = static_cast<uint32_t>(blend) >> 4;
+    uint32_t lo = static_cast<uint32_t>(blend) & 15u;
+    if (hi > 3 || lo > 3) {
+        hi = 1;
+        lo = 0;
+    }
+    const uint32_t srcMode = static_cast<uint32_t>(ga.srcMode) <= 2 ? static_cast<uint32_t>(ga.srcMode) : 0;
+    const uint32_t dstMode = static_cast<uint32_t>(ga.dstMode) <= 2 ? static_cast<uint32_t>(ga.dstMode) : 0;
+    const float gs = static_cast<float>(ga.srcValue) / 255.0f;
+    const float gd = static_cast<float>(ga.dstValue) / 255.0f;
+    const float sa = static_cast<float>(S.rgba.A) / 65535.0f;
+    const float da = static_cast<float>(D.rgba.A) / 65535.0f;
+    const float srcAlphas[3] = {sa, gs, sa * gs};
+    const float dstAlphas[3] = {da, gd, da * gd};
+    const float srcAlpha = srcAlphas[srcMode];
+    const float dstAlpha = dstAlphas[dstMode];
+    const float fs[4] = {0.0f, 1.0f, dstAlpha, 1.0f - dstAlpha};
+    const float fd[4] = {0.0f, 1.0f, srcAlpha, 1.0f - srcAlpha};
+    const float Fs = fs[hi];
+    const float Fd = fd[lo];
+    const auto mix = [&](uint16_t s, uint16_t d) -> uint32_t {
+        const float v = Fs * static_cast<float>(s) + Fd * static_cast<float>(d);
+        return v >= 65535.0f ? 65535u : (v > 0.0f ? static_cast<uint32_t>(v) : 0u);
+    };
+    return ztg2d::pixel::makeRGBA16(mix(S.rgba.R, D.rgba.R), mix(S.rgba.G, D.rgba.G), mix(S.rgba.B, D.rgba.B),
+                                    mix(S.rgba.A, D.rgba.A));
+}
+
+// The same with the global alpha as the device variable holds it now.
+__device__ inline ztg2dColor64_st blendRGBA16(ztg2dColor64_st S, ztg2dColor64_st D, ztg2dBlend_enum blend) {
+    const ztg2dSurfSetAlphaParamDesc_st ga = BlendGlobalAlpha;
+    return blendRGBA16(S, D, blend, ga);
+}
+
+namespace ztg2d {
+
+// ---------------------------------------------------------------------------
+// Work-item-to-block mapping of the fill, line and box kernels.
+
+template <pixel::Layout L>
+struct BlockShape;
+// Width, height and the masks that align the block origin. 4:1:1 runs start
+// at even columns only, as the 4:2:x blocks do.
+template <>
+struct BlockShape<pixel::Layout::Pixel> {
+    static constexpr uint32_t w = 1, h = 1, maskX = ~0u, maskY = ~0u;
+};
+template <>
+struct BlockShape<pixel::Layout::C420> {
+    static constexpr uint32_t w = 2, h = 2, maskX = ~1u, maskY = ~1u;
+};
+template <>
+struct BlockShape<pixel::Layout::C422> {
+    static constexpr uint32_t w = 2, h = 1, maskX = ~1u, maskY = ~0u;
+};
+template <>
+struct BlockShape<pixel::Layout::C440> {
+    static constexpr uint32_t w = 1, h = 2, maskX = ~0u, maskY = ~1u;
+};
+template <>
+struct BlockShape<pixel::Layout::C411> {
+    static constexpr uint32_t w = 4, h = 1, maskX = ~1u, maskY = ~0u;
+};
+template <>
+struct BlockShape<pixel::Layout::C410> {
+    static constexpr uint32_t w = 4, h = 4, maskX = ~3u, maskY = ~3u;
+};
+
+struct BlockOrigin {
+    uint32_t x, y;
+};
+
+// Origin of the block of work item t, with `clipwidth` blocks per row of the
+// rectangle `clip`. t must be below the number of work items, so clipwidth is
+// not 0.
+template <pixel::Layout L>
+__device__ inline BlockOrigin blockOrigin(uint32_t t, uint32_t clipwidth, const ztg2dRectangle_st& clip) {
+    using B = BlockShape<L>;
+    const uint32_t by = t / clipwidth;
+    const uint32_t bx = t - by * clipwidth;
+    return BlockOrigin{(static_cast<uint32_t>(clip.leftTop.x) + B::w * bx) & B::maskX,
+                       (static_cast<uint32_t>(clip.leftTop.y) + B::h * by) & B::maskY};
+}
+
+// Reads every pixel of the block at (x, y), blends `color` over it and writes
+// the block with the layout's writer, limited range.
+template <pixel::Layout L>
+__device__ inline void blendBlock(const channelDescription_st& cd, uint32_t x, uint32_t y, ztg2dColor64_st color,
+                                  ztg2dBlend_enum blend) {
+    using B = BlockShape<L>;
+    constexpr ztg2dColorStd_enum kStd = ztg2dColorStdBT601LimitRange;
+    const ztg2dSurfSetAlphaParamDesc_st ga = BlendGlobalAlpha;
+    ztg2dColor64_st c[B::w * B::h];
+    for (uint32_t j = 0; j < B::h; ++j)
+        for (uint32_t i = 0; i < B::w; ++i)
+            c[j * B::w + i] = blendRGBA16(color, srcToRGBA16(cd, x + i, y + j, kStd), blend, ga);
+    if constexpr (L == pixel::Layout::Pixel) RGBA16ToSrcPixel(cd, x, y, c[0], kStd);
+    if constexpr (L == pixel::Layout::C420) RGBA16ToSrc420(cd, x, y, c[0], c[1], c[2], c[3], kStd);
+    if constexpr (L == pixel::Layout::C422) RGBA16ToSrc422(cd, x, y, c[0], c[1], kStd);
+    if constexpr (L == pixel::Layout::C440) RGBA16ToSrc440(cd, x, y, c[0], c[1], kStd);
+    if constexpr (L == pixel::Layout::C411) RGBA16ToSrc411(cd, x, y, c[0], c[1], c[2], c[3]);
+    if constexpr (L == pixel::Layout::C410) RGBA16ToSrc410(cd, x, y, c);
+}
+
+// Block layout of the base class's fill, line and box kernels for `format`;
+// false for the formats they refuse (22, 23, 44 to 49). Values outside 0 to
+// 51 take the one-pixel kernel.
+inline bool blockLayoutFor(int format, pixel::Layout& layout) {
+    const pixel::FormatDesc* d = pixel::formatDesc(format);
+    if (pixel::isDeepFormat(format)) return false;
+    layout = d ? d->layout : pixel::Layout::Pixel;
+    return true;
+}
+
+// Blocks per row of a rectangle `width` pixels wide.
+inline uint32_t clipWidthFor(pixel::Layout layout, uint32_t width) {
+    switch (layout) {
+        case pixel::Layout::C420:
+        case pixel::Layout::C422: return width >> 1;
+        case pixel::Layout::C411:
+        case pixel::Layout::C410: return width >> 2;
+        default: return width;
+    }
+}
+
+// Launches the kernel of `layout` for n work items on `stream`.
+template <auto KPixel, auto K420, auto K422, auto K440, auto K411, auto K410, typename... A>
+inline void launchForLayout(pixel::Layout layout, uint32_t n, ztStream_t stream, const A&... args) {
+    const dim3 grid = gridFor(n), block = blockFor();
+    switch (layout) {
+        case pixel::Layout::Pixel: ztLaunch<KPixel>(grid, block, 0, stream, args...); break;
+        case pixel::Layout::C420: ztLaunch<K420>(grid, block, 0, stream, args...); break;
+        case pixel::Layout::C422: ztLaunch<K422>(grid, block, 0, stream, args...); break;
+        case pixel::Layout::C440: ztLaunch<K440>(grid, block, 0, stream, args...); break;
+        case pixel::Layout::C411: ztLaunch<K411>(grid, block, 0, stream, args...); break;
+        case pixel::Layout::C410: ztLaunch<K410>(grid, block, 0, stream, args...); break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Fill kernels: one work item per block of the rectangle `clip`.
+
+__global__ void FillKernel(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
+                           ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size);
+__global__ void FillKernel420(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
+                              ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size);
+__global__ void FillKernel422(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
+                              ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size);
+__global__ void FillKernel440(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
+                              ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size);
+__global__ void FillKernel411(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
+                              ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size);
+__global__ void FillKernel410(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
+                              ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size);
+
+// Queues the fill kernel of `layout`.
+void launchFill(pixel::Layout layout, uint32_t pixel_size, ztStream_t stream, const channelDescription_st& src,
+                const ztg2dRectangle_st& clip, ztg2dColor64_st color, ztg2dBlend_enum blend, uint32_t clipwidth);
+
+}  // namespace ztg2d
