@@ -13,14 +13,31 @@
 // Blends S over D with `blend` under the global alpha `ga`. A blend whose
 // selectors lie outside the factor tables blends as ztg2dBlendNone; a mode
 // other than 0, 1, 2 counts as ztGlobalAlphaOff. Results saturate to 0..65535.
+namespace ztg2d {
+
+// The factor selectors of a blend value: source factor from value >> 4,
+// destination factor from value & 15. Selectors outside the tables give
+// those of ztg2dBlendNone.
+struct BlendSelectors {
+    uint32_t hi, lo;
+    __device__ explicit BlendSelectors(ztg2dBlend_enum blend)
+        : hi(static_cast<uint32_t>(blend) >> 4), lo(static_cast<uint32_t>(blend) & 15u) {
+        if (hi > 3 || lo > 3) {
+            hi = 1;
+            lo = 0;
+        }
+    }
+    // 0 x S + 0 x D and 1 x S + 0 x D do not depend on D or on any alpha.
+    __device__ bool usesDestination() const { return lo != 0 || hi > 1; }
+};
+
+}  // namespace ztg2d
+
 __device__ inline ztg2dColor64_st blendRGBA16(ztg2dColor64_st S, ztg2dColor64_st D, ztg2dBlend_enum blend,
                                               const ztg2dSurfSetAlphaParamDesc_st& ga) {
-    uint32_t hi = static_cast<uint32_t>(blend) >> 4;
-    uint32_t lo = static_cast<uint32_t>(blend) & 15u;
-    if (hi > 3 || lo > 3) {
-        hi = 1;
-        lo = 0;
-    }
+    const ztg2d::BlendSelectors sel(blend);
+    if (!sel.usesDestination()) return sel.hi ? S : ztg2d::pixel::makeRGBA16(0, 0, 0, 0);
+    const uint32_t hi = sel.hi, lo = sel.lo;
     const uint32_t srcMode = static_cast<uint32_t>(ga.srcMode) <= 2 ? static_cast<uint32_t>(ga.srcMode) : 0;
     const uint32_t dstMode = static_cast<uint32_t>(ga.dstMode) <= 2 ? static_cast<uint32_t>(ga.dstMode) : 0;
     const float gs = static_cast<float>(ga.srcValue) / 255.0f;
@@ -106,11 +123,18 @@ __device__ inline void blendBlock(const channelDescription_st& cd, uint32_t x, u
                                   ztg2dBlend_enum blend) {
     using B = BlockShape<L>;
     constexpr ztg2dColorStd_enum kStd = ztg2dColorStdBT601LimitRange;
-    const ztg2dSurfSetAlphaParamDesc_st ga = BlendGlobalAlpha;
     ztg2dColor64_st c[B::w * B::h];
-    for (uint32_t j = 0; j < B::h; ++j)
-        for (uint32_t i = 0; i < B::w; ++i)
-            c[j * B::w + i] = blendRGBA16(color, srcToRGBA16(cd, x + i, y + j, kStd), blend, ga);
+    if (BlendSelectors(blend).usesDestination()) {
+        const ztg2dSurfSetAlphaParamDesc_st ga = BlendGlobalAlpha;
+        for (uint32_t j = 0; j < B::h; ++j)
+            for (uint32_t i = 0; i < B::w; ++i)
+                c[j * B::w + i] = blendRGBA16(color, srcToRGBA16(cd, x + i, y + j, kStd), blend, ga);
+    } else {
+        // The result does not depend on the pixels under the block: skip
+        // reading them.
+        const ztg2dColor64_st out = blendRGBA16(color, color, blend, BlendGlobalAlpha);
+        for (auto& v : c) v = out;
+    }
     if constexpr (L == pixel::Layout::Pixel) RGBA16ToSrcPixel(cd, x, y, c[0], kStd);
     if constexpr (L == pixel::Layout::C420) RGBA16ToSrc420(cd, x, y, c[0], c[1], c[2], c[3], kStd);
     if constexpr (L == pixel::Layout::C422) RGBA16ToSrc422(cd, x, y, c[0], c[1], kStd);
