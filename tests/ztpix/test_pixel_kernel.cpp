@@ -263,76 +263,33 @@ TEST(PixelReadKernel, FormatsOutsideTheTableReadAsZero) {
 // ---------------------------------------------------------------------------
 // Writing
 
-// R 0xC8, G 0x64, B 0x32, A 0x80, widened by 257.
-constexpr uint64_t kColour = 0xC8C8646432328080ull;
+constexpr uint64_t kColour = ztpixtest::kUniformColour;
 
-// The samples of one uniformly coloured pixel or block of each format.
+// The writer of each format, block at (4, 4); the expected samples are those
+// of the uniformly coloured image.
 struct WriteCase {
     int format;
     int writer;
-    PlaneGroup planes[3];
+    bool writes;
 };
 
 const WriteCase kWriteCases[] = {
-    {0, kPixel, {{"C8643280", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {1, kPixel, {{"9999", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {2, kPixel, {{"6C73", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {3, kPixel, {{"26CB", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {4, kPixel, {{"3264C880", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {5, kPixel, {{"3264C8FF", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {6, kPixel, {{"C8443672", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {7, kPixel, {{"86E5", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {8, kPixel, {{"86E5", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {9, kPixel, {{"637C", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {10, kPixel, {{"63FC", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {11, kPixel, {{"3933", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {12, kPixel, {{"803264C8", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {13, kPixel, {{"0DCB", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {14, kPixel, {{"37C6", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {15, kPixel, {{"80C86432", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {16, kPixel, {{"3333", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {17, kPixel, {{"C736", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {18, kPixel, {{"C86432", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {19, kPixel, {{"3264C8", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {20, kPixel, {{"32", 1, 1}, {"64", 1, 1}, {"C8", 1, 1}}},
-    {21, kPixel, {{"C8", 1, 1}, {"64", 1, 1}, {"32", 1, 1}}},
-    {22, kPixel, {{"2303", 1, 1}, {"9101", 1, 1}, {"C800", 1, 1}}},
-    {23, kPixel, {{"8C0C", 1, 1}, {"4606", 1, 1}, {"2303", 1, 1}}},
-    {24, kPixel, {{"7B", 1, 1}, {"5B", 1, 1}, {"AF", 1, 1}}},
-    {25, k411, {{"7B", 1, 1}, {"5B", 4, 1}, {"AF", 4, 1}}},
-    {26, k410, {{"7B", 1, 1}, {"5B", 4, 4}, {"AF", 4, 4}}},
-    {27, k410, {{"7B", 1, 1}, {"AF", 4, 4}, {"5B", 4, 4}}},
-    {28, kPixel, {{"7B", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {29, k440, {{"7B", 1, 1}, {"5B", 1, 2}, {"AF", 1, 2}}},
-    {30, k440, {{"7B", 1, 1}, {"AF", 1, 2}, {"5B", 1, 2}}},
-    {31, k422, {{"7B", 1, 1}, {"5B", 2, 1}, {"AF", 2, 1}}},
-    {32, k422, {{"7B", 1, 1}, {"AF", 2, 1}, {"5B", 2, 1}}},
-    {33, k422, {{"7B5B7BAF", 2, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {34, k422, {{"5B7BAF7B", 2, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {35, k420, {{"7B", 1, 1}, {"AF", 2, 2}, {"5B", 2, 2}}},
-    {36, k420, {{"7B", 1, 1}, {"5B", 2, 2}, {"AF", 2, 2}}},
-    {37, k420, {{"7B", 1, 1}, {"5BAF", 2, 2}, {"", 1, 1}}},
-    {38, k420, {{"7B", 1, 1}, {"AF5B", 2, 2}, {"", 1, 1}}},
-    {39, k422, {{"7B", 1, 1}, {"5BAF", 2, 1}, {"", 1, 1}}},
-    {40, k422, {{"7B", 1, 1}, {"AF5B", 2, 1}, {"", 1, 1}}},
-    {41, k420, {{"007B", 1, 1}, {"005B00AF", 2, 2}, {"", 1, 1}}},
-    {42, k420, {{"EC01", 1, 1}, {"6C01BC02", 2, 2}, {"", 1, 1}}},
-    {43, k420, {{"EC01", 1, 1}, {"6C01", 2, 2}, {"BC02", 2, 2}}},
-    {44, kPixel, {{"EC01", 1, 1}, {"6C01", 1, 1}, {"BF02", 1, 1}}},
-    {45, k422, {{"EC01", 1, 1}, {"6C01", 2, 1}, {"BF02", 2, 1}}},
-    {46, kPixel, {{"B207", 1, 1}, {"B205", 1, 1}, {"FA0A", 1, 1}}},
-    // No writer exists for these: nothing is stored.
-    {47, k420, {{"", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {48, k420, {{"", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {49, k422, {{"", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {50, kPixel, {{"7B", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {51, kPixel, {{"F201", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    // A writer given a format outside its set writes nothing.
-    {36, kPixel, {{"", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {39, k420, {{"", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {24, k422, {{"", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {-1, kPixel, {{"", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
-    {52, k420, {{"", 1, 1}, {"", 1, 1}, {"", 1, 1}}},
+    {0, kPixel, true}, {1, kPixel, true}, {2, kPixel, true}, {3, kPixel, true},
+    {4, kPixel, true}, {5, kPixel, true}, {6, kPixel, true}, {7, kPixel, true},
+    {8, kPixel, true}, {9, kPixel, true}, {10, kPixel, true}, {11, kPixel, true},
+    {12, kPixel, true}, {13, kPixel, true}, {14, kPixel, true}, {15, kPixel, true},
+    {16, kPixel, true}, {17, kPixel, true}, {18, kPixel, true}, {19, kPixel, true},
+    {20, kPixel, true}, {21, kPixel, true}, {22, kPixel, true}, {23, kPixel, true},
+    {24, kPixel, true}, {25, k411, true}, {26, k410, true}, {27, k410, true},
+    {28, kPixel, true}, {29, k440, true}, {30, k440, true}, {31, k422, true},
+    {32, k422, true}, {33, k422, true}, {34, k422, true}, {35, k420, true},
+    {36, k420, true}, {37, k420, true}, {38, k420, true}, {39, k422, true},
+    {40, k422, true}, {41, k420, true}, {42, k420, true}, {43, k420, true},
+    {44, kPixel, true}, {45, k422, true}, {46, kPixel, true}, {47, k420, false},
+    {48, k420, false}, {49, k422, false}, {50, kPixel, true}, {51, kPixel, true},
+    // No writer exists for 47 to 49, and a writer given a format outside its
+    // set writes nothing.
+    {36, kPixel, false}, {39, k420, false}, {24, k422, false}, {-1, kPixel, false}, {52, k420, false},
 };
 
 constexpr uint32_t kBlockW[] = {1, 2, 2, 1, 4, 4};
@@ -344,9 +301,10 @@ TEST(PixelWriteKernel, EveryFormatStoresOnlyItsBlock) {
             SCOPED_TRACE("format " + std::to_string(wc.format) + ", writer " + std::to_string(wc.writer));
             PlaneImage img(wc.format, 8, 8, 48, sentinel);
             writeBlock(img.cd(), 4, 4, uniform(kColour), wc.writer, 0);
+            const PlaneGroup* planes = ztpixtest::uniformGroups(wc.format);
             WriteMask mask(img);
-            mask.markBlock(wc.planes, 4, 4, kBlockW[wc.writer], kBlockH[wc.writer]);
-            ztpixtest::expectWritten(img, wc.planes, mask, "block at (4, 4)");
+            if (wc.writes) mask.markBlock(planes, 4, 4, kBlockW[wc.writer], kBlockH[wc.writer]);
+            ztpixtest::expectWritten(img, planes, mask, "block at (4, 4)");
         }
     }
 }
