@@ -164,6 +164,12 @@ inline uint32_t clipWidthFor(pixel::Layout layout, uint32_t width) {
     }
 }
 
+// The 8-bit colour of a fill, line or box widened to 16 bits per channel,
+// c x 257 in the same channel.
+inline ztg2dColor64_st widenColour(const ztg2dColor_st& c) {
+    return pixel::makeRGBA16(c.rgba.R * 257u, c.rgba.G * 257u, c.rgba.B * 257u, c.rgba.A * 257u);
+}
+
 // Launches the kernel of `layout` for n work items on `stream`.
 template <auto KPixel, auto K420, auto K422, auto K440, auto K411, auto K410, typename... A>
 inline void launchForLayout(pixel::Layout layout, uint32_t n, ztStream_t stream, const A&... args) {

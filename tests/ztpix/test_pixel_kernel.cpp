@@ -238,6 +238,11 @@ const ReadEdge kReadEdges[] = {
     // 10-byte stride: the pixel pitch is 3 pixels, 9 bytes.
     {"RGB888 pitch rounds down", 18, 0, "000000000000000000112233", "", "", 10, 0, 1, 0x110022003300FFFFull},
     {"UYVY odd pixel", 34, 0, "5A10F051", "", "", 8, 1, 0, 0xFE0000000000FFFFull},
+    // Odd stride: the pair is found from the whole index y x s1 + x = 11.
+    {"NV16 pairs the whole index", 39, 0, "515151515151515151515151", "000000000000000000005AF000", "", 9, 2, 1,
+     0xFE0000000000FFFFull},
+    {"NV12 pairs the column", 37, 0, "515151515151515151515151515151515151515151", "00000000000000000000005AF0", "", 9, 2, 2,
+     0xFE0000000000FFFFull},
 };
 
 TEST(PixelReadKernel, EdgeCases) {
