@@ -71,33 +71,29 @@ namespace ztg2d {
 // ---------------------------------------------------------------------------
 // Work-item-to-block mapping of the fill, line and box kernels.
 
+// Size of a block and the masks that align its origin. 4:1:1 runs start at
+// even columns only, as the 4:2:x blocks do. The masks are 32-bit so that
+// coordinates of 65536 and beyond stay where they are.
+struct BlockShapeDesc {
+    uint32_t w, h, maskX, maskY;
+};
+
+// Indexed by pixel::Layout.
+inline constexpr BlockShapeDesc kBlockShapes[] = {
+    /* Pixel */ {1, 1, ~0u, ~0u},
+    /* 4:2:0 */ {2, 2, ~1u, ~1u},
+    /* 4:2:2 */ {2, 1, ~1u, ~0u},
+    /* 4:4:0 */ {1, 2, ~0u, ~1u},
+    /* 4:1:1 */ {4, 1, ~1u, ~0u},
+    /* 4:1:0 */ {4, 4, ~3u, ~3u},
+};
+
 template <pixel::Layout L>
-struct BlockShape;
-// Width, height and the masks that align the block origin. 4:1:1 runs start
-// at even columns only, as the 4:2:x blocks do.
-template <>
-struct BlockShape<pixel::Layout::Pixel> {
-    static constexpr uint32_t w = 1, h = 1, maskX = ~0u, maskY = ~0u;
-};
-template <>
-struct BlockShape<pixel::Layout::C420> {
-    static constexpr uint32_t w = 2, h = 2, maskX = ~1u, maskY = ~1u;
-};
-template <>
-struct BlockShape<pixel::Layout::C422> {
-    static constexpr uint32_t w = 2, h = 1, maskX = ~1u, maskY = ~0u;
-};
-template <>
-struct BlockShape<pixel::Layout::C440> {
-    static constexpr uint32_t w = 1, h = 2, maskX = ~0u, maskY = ~1u;
-};
-template <>
-struct BlockShape<pixel::Layout::C411> {
-    static constexpr uint32_t w = 4, h = 1, maskX = ~1u, maskY = ~0u;
-};
-template <>
-struct BlockShape<pixel::Layout::C410> {
-    static constexpr uint32_t w = 4, h = 4, maskX = ~3u, maskY = ~3u;
+struct BlockShape {
+    static constexpr uint32_t w = kBlockShapes[static_cast<int>(L)].w;
+    static constexpr uint32_t h = kBlockShapes[static_cast<int>(L)].h;
+    static constexpr uint32_t maskX = kBlockShapes[static_cast<int>(L)].maskX;
+    static constexpr uint32_t maskY = kBlockShapes[static_cast<int>(L)].maskY;
 };
 
 struct BlockOrigin {
@@ -155,13 +151,7 @@ inline bool blockLayoutFor(int format, pixel::Layout& layout) {
 
 // Blocks per row of a rectangle `width` pixels wide.
 inline uint32_t clipWidthFor(pixel::Layout layout, uint32_t width) {
-    switch (layout) {
-        case pixel::Layout::C420:
-        case pixel::Layout::C422: return width >> 1;
-        case pixel::Layout::C411:
-        case pixel::Layout::C410: return width >> 2;
-        default: return width;
-    }
+    return width / kBlockShapes[static_cast<int>(layout)].w;
 }
 
 // The 8-bit colour of a fill, line or box widened to 16 bits per channel,
@@ -187,18 +177,16 @@ inline void launchForLayout(pixel::Layout layout, uint32_t n, ztStream_t stream,
 // ---------------------------------------------------------------------------
 // Fill kernels: one work item per block of the rectangle `clip`.
 
-__global__ void FillKernel(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
-                           ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size);
-__global__ void FillKernel420(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
-                              ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size);
-__global__ void FillKernel422(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
-                              ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size);
-__global__ void FillKernel440(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
-                              ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size);
-__global__ void FillKernel411(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
-                              ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size);
-__global__ void FillKernel410(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
-                              ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size);
+#define ZT_FILL_KERNEL_PARAMS                                                                                  \
+    channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color, ztg2dBlend_enum blend, \
+        uint32_t clipwidth, uint32_t pixel_size
+
+__global__ void FillKernel(ZT_FILL_KERNEL_PARAMS);
+__global__ void FillKernel420(ZT_FILL_KERNEL_PARAMS);
+__global__ void FillKernel422(ZT_FILL_KERNEL_PARAMS);
+__global__ void FillKernel440(ZT_FILL_KERNEL_PARAMS);
+__global__ void FillKernel411(ZT_FILL_KERNEL_PARAMS);
+__global__ void FillKernel410(ZT_FILL_KERNEL_PARAMS);
 
 // Queues the fill kernel of `layout`.
 void launchFill(pixel::Layout layout, uint32_t pixel_size, ztStream_t stream, const channelDescription_st& src,
