@@ -33,8 +33,10 @@ ztg2dSurfaceBase::ztg2dSurfaceBase(const ztg2dSurfResourceDesc* pResdesc)
         case ztResTypeQFSurfWithBuffer: {
             uint8_t* base = static_cast<uint8_t*>(pResdesc->buffer);
             _buffer[0] = base;
-            if (laidOut) {
+            if (laidOut && base != nullptr) {
                 // Planes the format lacks have offset 0 and so point at plane 0.
+                // Without a buffer every plane stays null: an offset added to
+                // a null pointer would be undefined and point nowhere real.
                 for (int i = 1; i < 4; ++i) _buffer[i] = base + offsets[i];
             }
             if (laidOut) {

@@ -120,6 +120,12 @@ TEST(Surface, PlanesStridesAndSizeOfEachKind) {
          {90, 0, 0, 0}, 630},
         {"NV12 attributes only", describe(ztResTypeSurAttr, ztg2dFormatNV12, 16, 8, B), {null, null, null, null},
          {16, 16, 0, 0}, 0},
+        // Without a buffer there is nothing to place planes in: no plane
+        // points anywhere, and no offset is added to a null pointer.
+        {"NV12 in one null buffer", describe(ztResTypeQFSurfWithBuffer, ztg2dFormatNV12, 16, 8, nullptr),
+         {null, null, null, null}, {16, 16, 0, 0}, 192},
+        {"I420 in one null buffer", describe(ztResTypeQFSurfWithBuffer, ztg2dFormatI420, 16, 8, nullptr),
+         {null, null, null, null}, {16, 8, 8, 0}, 192},
         {"NV12 from planes keeps the caller's strides", describePlanes(ztg2dFormatNV12, 16, 8, planes, odd),
          {P[0], P[1], P[2], P[3]}, {32, 48, 7, -1}, 0},
         // Descriptions the layout rejects give surfaces with defined, unusable values.
