@@ -72,6 +72,38 @@ void hw_imgutil_get_align_stride(qfc_format_t format, uint32_t width_align, uint
 ztError_t hw_imgutil_get_align_info(qfc_format_t format, qfc_tiling_t tiled, uint32_t* width_align,
                                     uint32_t* height_align, uint32_t* stride_align);
 
+// ---- Rectangle and parameter checks ----------------------------------------
+// Corrections are logged at level warn. A format outside 0..51 counts as
+// 1 x 1 blocks.
+
+// Intersection of two rectangles with inclusive corners. An empty
+// intersection is returned inverted ((0, 0) to (-1, -1)); test it with
+// RectangleEmpty, never by comparing single coordinates for equality.
+ztg2dRectangle merge_rectangle(ztg2dRectangle rect1, ztg2dRectangle rect2);
+
+// True when the rectangle ends before it begins in x or in y.
+bool RectangleEmpty(const ztg2dRectangle& rect);
+
+// Shrinks a rectangle in place to whole chroma blocks of the format; it may
+// become inverted.
+void RectangleCorrection(ztg2dRectangle* rect, ztg2dFormat format);
+
+// Number of whole chroma blocks of the format in a w x h area (unsigned).
+uint32_t AdjustBlock(uint32_t w, uint32_t h, ztg2dFormat format);
+
+// Copies *pSrc to *pDst and corrects the copy: rectangles to chroma blocks,
+// out-of-range blend, rotation, filter and colour standard, right and bottom
+// edges into the images. ztErrorInvalidValue when a rectangle ends up
+// inverted, else ztSuccess.
+ztError_t BlitParameterCheck(ztg2dSurfFilterBlitParamDesc* pSrc, ztg2dSurfFilterBlitParamDesc* pDst, int32_t d_width,
+                             int32_t d_height, ztg2dFormat d_format, int32_t s_width, int32_t s_height,
+                             ztg2dFormat s_format);
+
+// Corrects a fill, line or box rectangle and blend in place against an
+// s_width x s_height image: out-of-range blend, edges beyond the image,
+// negative left and top. Always ztSuccess; the result may be inverted.
+ztError_t CommonParameterCheck(ztg2dRectangle* pDst, ztg2dBlend* pBlend, int32_t s_width, int32_t s_height);
+
 }  // namespace imgutils
 
 // ---- Once-initialisation ---------------------------------------------------

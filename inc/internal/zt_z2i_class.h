@@ -1,0 +1,134 @@
+// Surface classes: one image in caller-owned device memory, with the
+// operations the library can run on it. The plain base class serves every
+// format; the RGBA8888, NV12 and I420 classes take over the operations they
+// have specialised kernels for.
+#pragma once
+
+#include <cstdint>
+#include <cwchar>
+
+#include "ztruntime.h"
+#include "zt_z2i_types.h"
+#include "zt_z2i_types_internal.h"
+
+class ztg2dSurfaceBase {
+public:
+    explicit ztg2dSurfaceBase(const ztg2dSurfResourceDesc* pResdesc);
+    ztg2dSurfaceBase(const ztg2dSurfaceBase&) = delete;
+    ztg2dSurfaceBase& operator=(const ztg2dSurfaceBase&) = delete;
+
+    // Virtual operations, in slot order.
+    virtual ~ztg2dSurfaceBase();
+    virtual ztError_t drawLine(ztg2dSurfLineParamDesc* pLineDesc);
+    virtual ztError_t drawBox(ztg2dSurfBoxParamDesc* pBoxDesc);
+    virtual ztError_t fill(ztg2dSurfFillParamDesc* pParamDesc);
+    virtual ztError_t blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc);
+    virtual ztError_t blitAndNormalize(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc, float* mean,
+                                       float* std);
+    virtual ztError_t overlay(ztg2dSurfaceBase* dest, ztg2dSurfOverlayParamDesc* pParamDesc);
+    virtual ztError_t blitperf(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc);
+    virtual ztError_t getAttribute(ztg2dSurfResourceDesc* pResDesc);
+    virtual ztError_t I420ConvertNV12(channelDescription src, channelDescription dst);
+    virtual ztError_t drawText(char* font_path, ztg2dPoint start, wchar_t* text, ztg2dColor color, uint32_t size);
+    virtual ztError_t transpose(ztg2dSurfaceBase* dest);
+    virtual ztError_t rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot);
+
+    // The stream on which the operation in progress queues its work.
+    void setStream(ztStream_t s) { _stream = s; }
+    // By-value view of the surface handed to the kernels.
+    channelDescription getChannel() const;
+
+    // Read-only access for the implementation layer, the checks and tests.
+    ztStream_t stream() const { return _stream; }
+    int32_t width() const { return _width; }
+    int32_t height() const { return _height; }
+    ztg2dFormat format() const { return _format; }
+    ztg2dTiling tiling() const { return _tiling; }
+    uint32_t size() const { return _size; }
+    void* buffer(int plane) const { return _buffer[plane]; }
+    int32_t stride(int plane) const { return _stride[plane]; }
+
+protected:
+    bool _handle_buffer_self;
+    ztStream_t _stream;
+    int32_t _width;
+    int32_t _height;
+    ztg2dFormat _format;
+    ztg2dTiling _tiling;
+    uint32_t _size;
+    void* _buffer[4];
+    int32_t _stride[4];
+};
+
+class ztg2dSurfaceBaseRGBA : public ztg2dSurfaceBase {
+public:
+    explicit ztg2dSurfaceBaseRGBA(const ztg2dSurfResourceDesc* pResdesc);
+    ~ztg2dSurfaceBaseRGBA() override;
+};
+
+class ztg2dSurfaceBaseYUV : public ztg2dSurfaceBase {
+public:
+    explicit ztg2dSurfaceBaseYUV(const ztg2dSurfResourceDesc* pResdesc);
+    ~ztg2dSurfaceBaseYUV() override;
+};
+
+class ztg2dSurfaceBaseYUV_1 : public ztg2dSurfaceBaseYUV {
+public:
+    explicit ztg2dSurfaceBaseYUV_1(const ztg2dSurfResourceDesc* pResdesc);
+    ~ztg2dSurfaceBaseYUV_1() override;
+};
+
+class ztg2dSurfaceBaseYUV_2 : public ztg2dSurfaceBaseYUV {
+public:
+    explicit ztg2dSurfaceBaseYUV_2(const ztg2dSurfResourceDesc* pResdesc);
+    ~ztg2dSurfaceBaseYUV_2() override;
+};
+
+class ztg2dSurfaceBaseYUV_3 : public ztg2dSurfaceBaseYUV {
+public:
+    explicit ztg2dSurfaceBaseYUV_3(const ztg2dSurfResourceDesc* pResdesc);
+    ~ztg2dSurfaceBaseYUV_3() override;
+};
+
+class ztg2dSurfaceRGBA8888 : public ztg2dSurfaceBaseRGBA {
+public:
+    explicit ztg2dSurfaceRGBA8888(const ztg2dSurfResourceDesc* pResdesc);
+    ~ztg2dSurfaceRGBA8888() override;
+};
+
+class ztg2dSurfaceNV12 : public ztg2dSurfaceBaseYUV_2 {
+public:
+    explicit ztg2dSurfaceNV12(const ztg2dSurfResourceDesc* pResdesc);
+    ~ztg2dSurfaceNV12() override;
+};
+
+class ztg2dSurfaceI420 : public ztg2dSurfaceBaseYUV_3 {
+public:
+    explicit ztg2dSurfaceI420(const ztg2dSurfResourceDesc* pResdesc);
+    ~ztg2dSurfaceI420() override;
+};
+
+// Builds the surface of the class its format calls for. The caller owns the
+// result and releases it with delete.
+ztg2dSurfaceBase* generateSurface(const ztg2dSurfResourceDesc* pResdesc);
+
+// The two arrays a text drawing would hand to a stream callback for release.
+struct ztg2dDrawTextArrays {
+    uint8_t** p1;
+    uint32_t* p2;
+};
+
+// Stream-callback shaped release routine for a ztg2dDrawTextArrays record
+// allocated with new (and its arrays with new[]).
+void DrawTextFree(ztStream_t stream, ztError_t status, void* p);
+
+namespace ztg2d {
+namespace imgutils {
+
+// True when an operation may touch the surface's memory: its format is one
+// of the 52 known ones and every plane that format uses has a non-null
+// pointer and a positive stride.
+bool SurfaceUsable(const ztg2dSurfaceBase& surface);
+
+}  // namespace imgutils
+}  // namespace ztg2d
