@@ -44,3 +44,97 @@ ztError_t ztSurfaceSetGlobalAlpha(ztg2dSurfSetAlphaParamDesc* pParamDesc, ztStre
 }  // extern "C"
 
 // ---- end of lifecycle wrappers ----------------------------------------------
+
+// ---- Surfaces: creation, destruction, attributes and surface operations ----
+
+#define ZT_Z2I_ONCE(name, params, ...) \
+    ztError_t name params {            \
+        init();                        \
+        return ztg2d::name##Impl(__VA_ARGS__); \
+    }
+
+// A surface operation and its Async twin; both run the once-initialisation.
+#define ZT_Z2I_OPERATION_PAIR(name, params, ...)           \
+    ztError_t name params {                                \
+        init();                                            \
+        return ztg2d::name##Impl(__VA_ARGS__, false);      \
+    }                                                      \
+    ztError_t name##Async params {                         \
+        init();                                            \
+        return ztg2d::name##Impl(__VA_ARGS__, true);       \
+    }
+
+extern "C" {
+
+ZT_Z2I_ONCE(ztSurfaceCreate, (ztg2dSurface_t * pSurfObject, const ztg2dSurfResourceDesc* pResDesc), pSurfObject,
+            pResDesc)
+ZT_Z2I_ONCE(ztSurfaceDestroy, (ztg2dSurface_t pSurfObject), pSurfObject)
+ZT_Z2I_ONCE(ztSurfaceGetAttr, (ztg2dSurface_t surfaceObject, ztg2dSurfResourceDesc * pResDesc), surfaceObject,
+            pResDesc)
+
+ZT_Z2I_OPERATION_PAIR(ztSurfaceDrawLine,
+                      (ztg2dSurface_t destSurfaceObject, ztg2dSurfLineParamDesc * pLineDesc, ztStream_t stream),
+                      destSurfaceObject, pLineDesc, stream)
+ZT_Z2I_OPERATION_PAIR(ztSurfaceDrawBox,
+                      (ztg2dSurface_t destSurfaceObject, ztg2dSurfBoxParamDesc * pLineDesc, ztStream_t stream),
+                      destSurfaceObject, pLineDesc, stream)
+ZT_Z2I_OPERATION_PAIR(ztSurfaceFill,
+                      (ztg2dSurface_t surfaceObject, ztg2dSurfFillParamDesc * pParamDesc, ztStream_t stream),
+                      surfaceObject, pParamDesc, stream)
+ZT_Z2I_OPERATION_PAIR(ztSurfaceBlit,
+                      (ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
+                       ztg2dSurfBlitParamDesc * pParamDesc, ztStream_t stream),
+                      dstsurfaceObject, srcsurfaceObject, pParamDesc, stream)
+ZT_Z2I_OPERATION_PAIR(ztSurfaceFilterBlit,
+                      (ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
+                       ztg2dSurfFilterBlitParamDesc * pParamDesc, ztStream_t stream),
+                      dstsurfaceObject, srcsurfaceObject, pParamDesc, stream)
+ZT_Z2I_OPERATION_PAIR(ztSurfaceMultiSourceBlit,
+                      (ztg2dSurface_t destSurfaceObject, ztg2dSurfMultiSourceBlitParamDesc * pParamDesc,
+                       ztStream_t stream),
+                      destSurfaceObject, pParamDesc, stream)
+ZT_Z2I_OPERATION_PAIR(ztSurfaceOverlay,
+                      (ztg2dSurface_t destSurfaceObject, ztg2dSurface_t srcSurfaceObject,
+                       ztg2dSurfOverlayParamDesc * pParamDesc, ztStream_t stream),
+                      destSurfaceObject, srcSurfaceObject, pParamDesc, stream)
+ZT_Z2I_OPERATION_PAIR(ztSurfaceFilterBlitPerf,
+                      (ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
+                       ztg2dSurfFilterBlitParamDesc * pParamDesc, ztStream_t stream),
+                      dstsurfaceObject, srcsurfaceObject, pParamDesc, stream)
+ZT_Z2I_OPERATION_PAIR(ztSurfaceRotate,
+                      (ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject, ztg2dRotation rot,
+                       ztStream_t stream),
+                      dstsurfaceObject, srcsurfaceObject, rot, stream)
+ZT_Z2I_OPERATION_PAIR(ztSurfaceTranspose,
+                      (ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject, ztStream_t stream),
+                      dstsurfaceObject, srcsurfaceObject, stream)
+ZT_Z2I_OPERATION_PAIR(ztSurfaceFilterBlitROI,
+                      (ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
+                       ztg2dSurfFilterBlitParamROI * pParamDesc, ztStream_t stream),
+                      dstsurfaceObject, srcsurfaceObject, pParamDesc, stream)
+ZT_Z2I_OPERATION_PAIR(ztSurfaceBlitROI,
+                      (ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
+                       ztg2dSurfBlitParamROI * pParamDesc, ztStream_t stream),
+                      dstsurfaceObject, srcsurfaceObject, pParamDesc, stream)
+ZT_Z2I_OPERATION_PAIR(ztSurfaceFilterBlitNormalize,
+                      (ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
+                       ztg2dSurfFilterBlitParamDesc * pParamDesc, float* mean, float* std, ztStream_t stream),
+                      dstsurfaceObject, srcsurfaceObject, pParamDesc, mean, std, stream)
+
+// Text drawing does not run the once-initialisation.
+ztError_t ztSurfaceDrawText(ztg2dSurface_t src, char* font_path, ztg2dPoint start, wchar_t* text, ztg2dColor c,
+                            uint32_t font_size, ztStream_t stream) {
+    return ztg2d::ztSurfaceDrawTextImpl(src, font_path, start, text, c, font_size, stream, false);
+}
+
+ztError_t ztSurfaceDrawTextAsync(ztg2dSurface_t src, char* font_path, ztg2dPoint start, wchar_t* text, ztg2dColor c,
+                                 uint32_t font_size, ztStream_t stream) {
+    return ztg2d::ztSurfaceDrawTextImpl(src, font_path, start, text, c, font_size, stream, true);
+}
+
+}  // extern "C"
+
+#undef ZT_Z2I_OPERATION_PAIR
+#undef ZT_Z2I_ONCE
+
+// ---- end of surfaces ---------------------------------------------------------

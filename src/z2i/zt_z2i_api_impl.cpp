@@ -59,3 +59,218 @@ ztError_t ztSurfaceSetGlobalAlphaImpl(ztg2dSurfSetAlphaParamDesc* pParamDesc, zt
 }  // namespace ztg2d
 
 // ---- end of once-initialisation, size and alignment queries, global alpha --
+
+// ---- Surfaces: creation, destruction, attributes and the surface operations ----
+// Each operation sets the caller's stream on the surface whose class does
+// the work (the source of a two-surface operation), runs the operation,
+// waits when the call is synchronous and returns the operation's status.
+// Null handles and surfaces without usable memory are refused before
+// anything is queued.
+#include "zt_z2i_class.h"
+
+namespace ztg2d {
+
+namespace {
+
+// ztSuccess when the handle names a surface an operation may use.
+ztError_t admit(const ztg2dSurfaceBase* surface) {
+    if (surface == nullptr) return ztErrorInvalidParameter;
+    if (!imgutils::SurfaceUsable(*surface)) return ztErrorInvalidValue;
+    return ztSuccess;
+}
+
+enum class Wait { Stream, Device };
+
+ztError_t finish(ztError_t status, ztStream_t stream, bool isAsync, Wait wait) {
+    if (!isAsync) {
+        if (wait == Wait::Stream) {
+            ztStreamSynchronize(stream);
+        } else {
+            ztDeviceSynchronize();
+        }
+    }
+    return status;
+}
+
+// An operation on one surface.
+template <typename Op>
+ztError_t onSurface(ztg2dSurfaceBase* surface, ztStream_t stream, bool isAsync, Wait wait, Op op) {
+    const ztError_t admitted = admit(surface);
+    if (admitted != ztSuccess) return admitted;
+    surface->setStream(stream);
+    return finish(op(surface), stream, isAsync, wait);
+}
+
+// An operation invoked on the source with the destination as argument; only
+// the source takes the caller's stream.
+template <typename Op>
+ztError_t onSource(ztg2dSurfaceBase* dst, ztg2dSurfaceBase* src, ztStream_t stream, bool isAsync, Op op) {
+    ztError_t admitted = admit(dst);
+    if (admitted == ztSuccess) admitted = admit(src);
+    if (admitted != ztSuccess) return admitted;
+    src->setStream(stream);
+    return finish(op(src), stream, isAsync, Wait::Device);
+}
+
+// x, y, width, height to inclusive corners; the sums wrap as unsigned.
+ztg2dRectangle corners(const ztg2dRect& r) {
+    ztg2dRectangle out{};
+    out.leftTop.x = r.x;
+    out.leftTop.y = r.y;
+    out.rightDown.x = static_cast<int32_t>(static_cast<uint32_t>(r.x) + static_cast<uint32_t>(r.width) - 1u);
+    out.rightDown.y = static_cast<int32_t>(static_cast<uint32_t>(r.y) + static_cast<uint32_t>(r.height) - 1u);
+    return out;
+}
+
+// Runs a plain blit (rectangles converted by convert) as a filter blit: the
+// destination rectangle is also the sub-rectangle and the filter is the
+// nearest. A null record reaches the blit as null, which refuses it.
+template <typename Record, typename Convert>
+ztError_t plainBlit(ztg2dSurfaceBase* src, ztg2dSurfaceBase* dst, const Record* p, Convert convert) {
+    if (p == nullptr) return src->blit(dst, nullptr);
+    ztg2dSurfFilterBlitParamDesc rec{};
+    rec.dstRectangle = convert(p->dstRectangle);
+    rec.dstSubRectangle = rec.dstRectangle;
+    rec.srcRectangle = convert(p->srcRectangle);
+    rec.blend = p->blend;
+    rec.rotation = p->rotation;
+    rec.filterType = FILTER_BLIT_NEAREST;
+    rec.colorstd = p->colorstd;
+    return src->blit(dst, &rec);
+}
+
+ztg2dRectangle same(const ztg2dRectangle& r) { return r; }
+
+}  // namespace
+
+ztError_t ztSurfaceCreateImpl(ztg2dSurface_t* pSurfObject, const ztg2dSurfResourceDesc* pResDesc) {
+    if (pSurfObject == nullptr || pResDesc == nullptr) return ztErrorInvalidParameter;
+    *pSurfObject = generateSurface(pResDesc);
+    return ztSuccess;
+}
+
+ztError_t ztSurfaceDestroyImpl(ztg2dSurface_t pSurfObject) {
+    delete pSurfObject;
+    return ztSuccess;
+}
+
+ztError_t ztSurfaceGetAttrImpl(ztg2dSurface_t surfaceObject, ztg2dSurfResourceDesc* pResDesc) {
+    if (surfaceObject == nullptr) return ztErrorInvalidParameter;
+    return surfaceObject->getAttribute(pResDesc);
+}
+
+ztError_t ztSurfaceDrawLineImpl(ztg2dSurface_t obj, ztg2dSurfLineParamDesc* pLineDesc, ztStream_t stream,
+                                bool isAsync) {
+    return onSurface(obj, stream, isAsync, Wait::Stream, [&](ztg2dSurfaceBase* s) { return s->drawLine(pLineDesc); });
+}
+
+ztError_t ztSurfaceDrawBoxImpl(ztg2dSurface_t obj, ztg2dSurfBoxParamDesc* pLineDesc, ztStream_t stream,
+                               bool isAsync) {
+    return onSurface(obj, stream, isAsync, Wait::Stream, [&](ztg2dSurfaceBase* s) { return s->drawBox(pLineDesc); });
+}
+
+ztError_t ztSurfaceFillImpl(ztg2dSurface_t surfaceObject, ztg2dSurfFillParamDesc* pParamDesc, ztStream_t stream,
+                            bool isAsync) {
+    return onSurface(surfaceObject, stream, isAsync, Wait::Device,
+                     [&](ztg2dSurfaceBase* s) { return s->fill(pParamDesc); });
+}
+
+ztError_t ztSurfaceDrawTextImpl(ztg2dSurface_t src, char* font_path, ztg2dPoint start, wchar_t* text, ztg2dColor c,
+                                uint32_t font_size, ztStream_t stream, bool isAsync) {
+    return onSurface(src, stream, isAsync, Wait::Device,
+                     [&](ztg2dSurfaceBase* s) { return s->drawText(font_path, start, text, c, font_size); });
+}
+
+ztError_t ztSurfaceBlitImpl(ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
+                            ztg2dSurfBlitParamDesc* pParamDesc, ztStream_t stream, bool isAsync) {
+    return onSource(dstsurfaceObject, srcsurfaceObject, stream, isAsync,
+                    [&](ztg2dSurfaceBase* s) { return plainBlit(s, dstsurfaceObject, pParamDesc, same); });
+}
+
+ztError_t ztSurfaceBlitROIImpl(ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
+                               ztg2dSurfBlitParamROI* pParamDesc, ztStream_t stream, bool isAsync) {
+    return onSource(dstsurfaceObject, srcsurfaceObject, stream, isAsync,
+                    [&](ztg2dSurfaceBase* s) { return plainBlit(s, dstsurfaceObject, pParamDesc, corners); });
+}
+
+ztError_t ztSurfaceFilterBlitROIImpl(ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
+                                     ztg2dSurfFilterBlitParamROI* pParamDesc, ztStream_t stream, bool isAsync) {
+    return onSource(dstsurfaceObject, srcsurfaceObject, stream, isAsync, [&](ztg2dSurfaceBase* s) {
+        if (pParamDesc == nullptr) return s->blit(dstsurfaceObject, nullptr);
+        ztg2dSurfFilterBlitParamDesc rec{};
+        rec.dstRectangle = corners(pParamDesc->dstRectangle);
+        rec.dstSubRectangle = corners(pParamDesc->dstSubRectangle);
+        rec.srcRectangle = corners(pParamDesc->srcRectangle);
+        rec.blend = pParamDesc->blend;
+        rec.rotation = pParamDesc->rotation;
+        rec.filterType = pParamDesc->filterType;
+        rec.colorstd = pParamDesc->colorstd;
+        return s->blit(dstsurfaceObject, &rec);
+    });
+}
+
+ztError_t ztSurfaceFilterBlitImpl(ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
+                                  ztg2dSurfFilterBlitParamDesc* pParamDesc, ztStream_t stream, bool isAsync) {
+    return onSource(dstsurfaceObject, srcsurfaceObject, stream, isAsync,
+                    [&](ztg2dSurfaceBase* s) { return s->blit(dstsurfaceObject, pParamDesc); });
+}
+
+ztError_t ztSurfaceFilterBlitPerfImpl(ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
+                                      ztg2dSurfFilterBlitParamDesc* pParamDesc, ztStream_t stream, bool isAsync) {
+    return onSource(dstsurfaceObject, srcsurfaceObject, stream, isAsync,
+                    [&](ztg2dSurfaceBase* s) { return s->blitperf(dstsurfaceObject, pParamDesc); });
+}
+
+ztError_t ztSurfaceFilterBlitNormalizeImpl(ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
+                                           ztg2dSurfFilterBlitParamDesc* pParamDesc, float* mean, float* std,
+                                           ztStream_t stream, bool isAsync) {
+    return onSource(dstsurfaceObject, srcsurfaceObject, stream, isAsync, [&](ztg2dSurfaceBase* s) {
+        return s->blitAndNormalize(dstsurfaceObject, pParamDesc, mean, std);
+    });
+}
+
+ztError_t ztSurfaceOverlayImpl(ztg2dSurface_t destsurfaceObject, ztg2dSurface_t srcsurfaceObject,
+                               ztg2dSurfOverlayParamDesc* pParamDesc, ztStream_t stream, bool isAsync) {
+    return onSource(destsurfaceObject, srcsurfaceObject, stream, isAsync,
+                    [&](ztg2dSurfaceBase* s) { return s->overlay(destsurfaceObject, pParamDesc); });
+}
+
+ztError_t ztSurfaceRotateImpl(ztg2dSurface_t destSurfaceObject, ztg2dSurface_t srcSurfaceObject, ztg2dRotation rot,
+                              ztStream_t stream, bool isAsync) {
+    return onSource(destSurfaceObject, srcSurfaceObject, stream, isAsync,
+                    [&](ztg2dSurfaceBase* s) { return s->rotate(destSurfaceObject, rot); });
+}
+
+ztError_t ztSurfaceTransposeImpl(ztg2dSurface_t destSurfaceObject, ztg2dSurface_t srcSurfaceObject,
+                                 ztStream_t stream, bool isAsync) {
+    return onSource(destSurfaceObject, srcSurfaceObject, stream, isAsync,
+                    [&](ztg2dSurfaceBase* s) { return s->transpose(destSurfaceObject); });
+}
+
+ztError_t ztSurfaceMultiSourceBlitImpl(ztg2dSurface_t dstsurfaceObject,
+                                       ztg2dSurfMultiSourceBlitParamDesc* pParamDesc, ztStream_t stream,
+                                       bool isAsync) {
+    if (pParamDesc == nullptr) return ztErrorInvalidParameter;
+    const ztError_t admitted = admit(dstsurfaceObject);
+    if (admitted != ztSuccess) return admitted;
+    // Entries are composed in increasing index order on the one stream; a
+    // refused or failing entry does not stop the others, and the first
+    // failure is what the caller gets.
+    const uint32_t mask = pParamDesc->blitMask;
+    ztError_t first = ztSuccess;
+    for (uint32_t i = 0; i < 32; ++i) {
+        if ((mask & (uint32_t{1} << i)) == 0) continue;
+        ztg2dMultiSourceParamDesc& entry = pParamDesc->multiSourceArgs[i];
+        ztg2dSurfaceBase* source = entry.source;
+        ztError_t status = admit(source);
+        if (status == ztSuccess) {
+            source->setStream(stream);
+            status = source->blit(dstsurfaceObject, &entry.filterArgs);
+        }
+        if (first == ztSuccess) first = status;
+    }
+    return finish(first, stream, isAsync, Wait::Device);
+}
+
+}  // namespace ztg2d
+// ---- end of surfaces ----

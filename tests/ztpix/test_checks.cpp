@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
+#include "ztpix_log_capture.h"
 #include "zt_z2i_functions_internal.h"
 
 namespace {
@@ -21,7 +21,12 @@ using ztg2d::imgutils::RectangleCorrection;
 using ztg2d::imgutils::RectangleEmpty;
 using Warn = std::vector<std::string>;
 
-constexpr auto kWarn = ztlog::ztLevel_enum::warn;
+// The only lines logged are these warnings, in order.
+std::vector<ztpixtest::LogLine> warnings(const Warn& texts) {
+    std::vector<ztpixtest::LogLine> out;
+    for (const std::string& t : texts) out.push_back({ztlog::ztLevel_enum::warn, t});
+    return out;
+}
 
 ztg2dRectangle R(int32_t x0, int32_t y0, int32_t x1, int32_t y1) { return ztg2dRectangle{{x0, y0}, {x1, y1}}; }
 
@@ -180,7 +185,7 @@ TEST(Checks, BlitParameterCheckCorrectsOrRefuses) {
          {"dst image should be rightDown.x < width, rightDown.x: 300 width: 100\n", coords}},
     };
     for (const Case& c : cases) {
-        zttest::LogCapture log;
+        ztpixtest::LogCapture log;
         ztg2dSurfFilterBlitParamDesc src = c.in;
         ztg2dSurfFilterBlitParamDesc dst;
         std::memset(&dst, 0xA5, sizeof dst);
@@ -193,8 +198,7 @@ TEST(Checks, BlitParameterCheckCorrectsOrRefuses) {
         EXPECT_EQ(dst.rotation, c.out.rotation) << c.what;
         EXPECT_EQ(dst.filterType, c.out.filterType) << c.what;
         EXPECT_EQ(dst.colorstd, c.out.colorstd) << c.what;
-        EXPECT_EQ(log.texts(kWarn), c.warnings) << c.what;
-        EXPECT_EQ(log.count(), c.warnings.size()) << c.what;
+        EXPECT_EQ(log.lines(), warnings(c.warnings)) << c.what;
     }
 }
 
@@ -219,14 +223,13 @@ TEST(Checks, CommonParameterCheckClampsIntoTheImage) {
         {"blend 49 kept", R(0, 0, 1919, 1079), 49, R(0, 0, 1919, 1079), 49, {}},
     };
     for (const Case& c : cases) {
-        zttest::LogCapture log;
+        ztpixtest::LogCapture log;
         ztg2dRectangle r = c.in;
         ztg2dBlend blend = static_cast<ztg2dBlend>(c.blend);
         EXPECT_EQ(CommonParameterCheck(&r, &blend, 1920, 1080), ztSuccess) << c.what;
         EXPECT_EQ(show(r), show(c.out)) << c.what;
         EXPECT_EQ(blend, c.blendOut) << c.what;
-        EXPECT_EQ(log.texts(kWarn), c.warnings) << c.what;
-        EXPECT_EQ(log.count(), c.warnings.size()) << c.what;
+        EXPECT_EQ(log.lines(), warnings(c.warnings)) << c.what;
     }
 }
 

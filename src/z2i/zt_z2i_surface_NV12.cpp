@@ -1,0 +1,6 @@
+// NV12 surfaces. The specialised operations replace the base versions as
+// they land; until then the base class serves every operation.
+#include "zt_z2i_class.h"
+
+ztg2dSurfaceNV12::ztg2dSurfaceNV12(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBaseYUV_2(pResdesc) {}
+ztg2dSurfaceNV12::~ztg2dSurfaceNV12() = default;

@@ -1,0 +1,6 @@
+// RGBA8888 surfaces. The specialised operations replace the base versions
+// as they land; until then the base class serves every operation.
+#include "zt_z2i_class.h"
+
+ztg2dSurfaceRGBA8888::ztg2dSurfaceRGBA8888(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBaseRGBA(pResdesc) {}
+ztg2dSurfaceRGBA8888::~ztg2dSurfaceRGBA8888() = default;

@@ -1,0 +1,149 @@
+// The base surface: construction from a resource description, the views it
+// gives of itself, and the operations every format falls back on.
+#include <cstdint>
+#include <new>
+
+#include "zt_z2i_class.h"
+#include "zt_z2i_functions_internal.h"
+#include "zt_z2i_types_internal.h"
+
+ztg2dSurfaceBase::ztg2dSurfaceBase(const ztg2dSurfResourceDesc* pResdesc)
+    : _handle_buffer_self(false),
+      _stream(nullptr),
+      _width(static_cast<int32_t>(pResdesc->width)),
+      _height(static_cast<int32_t>(pResdesc->height)),
+      _format(pResdesc->format),
+      _tiling(pResdesc->tiling),
+      _size(0),
+      _buffer{nullptr, nullptr, nullptr, nullptr},
+      _stride{0, 0, 0, 0} {
+    uint32_t offsets[4] = {0, 0, 0, 0};
+    int32_t strides[4] = {0, 0, 0, 0};
+    // A description the layout rejects still gives a surface, but one with
+    // no strides and no planes beyond the first, which every operation
+    // refuses (SurfaceUsable).
+    const bool laidOut = ztg2d::imgutils::image_get_addr_fill(offsets, strides, pResdesc) == ztSuccess;
+    if (laidOut) {
+        for (int i = 0; i < 4; ++i) _stride[i] = strides[i];
+    }
+
+    switch (pResdesc->resType) {
+        case ztResTypeQFSurfWithBuffer: {
+            uint8_t* base = static_cast<uint8_t*>(pResdesc->buffer);
+            _buffer[0] = base;
+            if (laidOut) {
+                // Planes the format lacks have offset 0 and so point at plane 0.
+                for (int i = 1; i < 4; ++i) _buffer[i] = base + offsets[i];
+            }
+            if (laidOut) {
+                // The packed size is written even when the aligned size that
+                // is computed alongside (and dropped) fails.
+                uint32_t alignedSize = 0;
+                ztg2d::ztSurfaceCalculateBufferSizeImpl(pResdesc->width, pResdesc->height, pResdesc->format,
+                                                        pResdesc->tiling, &_size, &alignedSize);
+            }
+            break;
+        }
+        case ztResTypeMultiPlane:
+            _buffer[0] = pResdesc->planeBuffer[0];
+            if (laidOut) {
+                for (int i = 0; i < 4; ++i) {
+                    _buffer[i] = pResdesc->planeBuffer[i];
+                    _stride[i] = pResdesc->planeStride[i];
+                }
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+ztg2dSurfaceBase::~ztg2dSurfaceBase() {
+    if (_handle_buffer_self) ztFree(_buffer[0]);
+}
+
+channelDescription ztg2dSurfaceBase::getChannel() const {
+    channelDescription c{};
+    for (int i = 0; i < 4; ++i) {
+        c.buffer[i] = _buffer[i];
+        c.stride[i] = _stride[i];
+    }
+    c.width = _width;
+    c.height = _height;
+    c.YdUV = 0;
+    c.format = _format;
+    return c;
+}
+
+ztError_t ztg2dSurfaceBase::getAttribute(ztg2dSurfResourceDesc* pResDesc) {
+    if (pResDesc == nullptr) return ztErrorInvalidParameter;
+    pResDesc->resType = ztResTypeSurAttr;
+    pResDesc->width = static_cast<uint32_t>(_width);
+    pResDesc->height = static_cast<uint32_t>(_height);
+    pResDesc->format = _format;
+    pResDesc->tiling = _tiling;
+    pResDesc->buffer = _buffer[0];
+    pResDesc->size = _size;
+    return ztSuccess;
+}
+
+ztError_t ztg2dSurfaceBase::drawText(char*, ztg2dPoint, wchar_t*, ztg2dColor, uint32_t) {
+    return ztErrorNotYetImplemented;
+}
+
+// Operations whose implementations have not landed yet.
+ztError_t ztg2dSurfaceBase::drawLine(ztg2dSurfLineParamDesc*) { return ztErrorNotYetImplemented; }
+ztError_t ztg2dSurfaceBase::drawBox(ztg2dSurfBoxParamDesc*) { return ztErrorNotYetImplemented; }
+ztError_t ztg2dSurfaceBase::fill(ztg2dSurfFillParamDesc*) { return ztErrorNotYetImplemented; }
+ztError_t ztg2dSurfaceBase::blit(ztg2dSurfaceBase*, ztg2dSurfFilterBlitParamDesc*) { return ztErrorNotYetImplemented; }
+ztError_t ztg2dSurfaceBase::blitAndNormalize(ztg2dSurfaceBase*, ztg2dSurfFilterBlitParamDesc*, float*, float*) {
+    return ztErrorNotYetImplemented;
+}
+ztError_t ztg2dSurfaceBase::overlay(ztg2dSurfaceBase*, ztg2dSurfOverlayParamDesc*) { return ztErrorNotYetImplemented; }
+ztError_t ztg2dSurfaceBase::blitperf(ztg2dSurfaceBase*, ztg2dSurfFilterBlitParamDesc*) {
+    return ztErrorNotYetImplemented;
+}
+ztError_t ztg2dSurfaceBase::I420ConvertNV12(channelDescription, channelDescription) { return ztErrorNotYetImplemented; }
+ztError_t ztg2dSurfaceBase::transpose(ztg2dSurfaceBase*) { return ztErrorNotYetImplemented; }
+ztError_t ztg2dSurfaceBase::rotate(ztg2dSurfaceBase*, ztg2dRotation) { return ztErrorNotYetImplemented; }
+
+ztg2dSurfaceBase* generateSurface(const ztg2dSurfResourceDesc* pResdesc) {
+    switch (pResdesc->format) {
+        case ztg2dFormatRGBA8888:
+            return new ztg2dSurfaceRGBA8888(pResdesc);
+        case ztg2dFormatI420:
+            return new ztg2dSurfaceI420(pResdesc);
+        case ztg2dFormatNV12:
+            return new ztg2dSurfaceNV12(pResdesc);
+        default:
+            return new ztg2dSurfaceBase(pResdesc);
+    }
+}
+
+void DrawTextFree(ztStream_t, ztError_t, void* p) {
+    ztg2dDrawTextArrays* arrays = static_cast<ztg2dDrawTextArrays*>(p);
+    if (arrays == nullptr) return;
+    delete[] arrays->p1;
+    delete[] arrays->p2;
+    delete arrays;
+}
+
+namespace ztg2d {
+namespace imgutils {
+
+bool SurfaceUsable(const ztg2dSurfaceBase& surface) {
+    const PixFmtDescriptor* desc = get_pix_fmt_desc(static_cast<qfc_format_t>(surface.format()));
+    if (desc == nullptr) return false;
+    bool used[4] = {false, false, false, false};
+    for (int c = 0; c < 4; ++c) {
+        if (desc->comp[c].step != 0) used[desc->comp[c].plane & 3] = true;
+    }
+    used[0] = true;
+    for (int p = 0; p < 4; ++p) {
+        if (used[p] && (surface.buffer(p) == nullptr || surface.stride(p) <= 0)) return false;
+    }
+    return true;
+}
+
+}  // namespace imgutils
+}  // namespace ztg2d

@@ -1,0 +1,6 @@
+// I420 surfaces. The specialised operations replace the base versions as
+// they land; until then the base class serves every operation.
+#include "zt_z2i_class.h"
+
+ztg2dSurfaceI420::ztg2dSurfaceI420(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBaseYUV_3(pResdesc) {}
+ztg2dSurfaceI420::~ztg2dSurfaceI420() = default;

@@ -1,0 +1,68 @@
+// Captures the messages of the library's "Z2I" logger for exact-text checks.
+// While a LogCapture lives, messages go to it instead of standard error; the
+// previous sink and threshold come back when it is destroyed.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "zt_z2i_log.h"
+#include "ztlog.h"
+
+namespace ztpixtest {
+
+struct LogLine {
+    ztlog::ztLevel_enum level;
+    std::string text;
+    bool operator==(const LogLine& o) const { return level == o.level && text == o.text; }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const LogLine& l) {
+    return os << "[" << static_cast<int>(l.level) << "] \"" << l.text << "\"";
+}
+
+class LogCapture {
+public:
+    // threshold: messages below it are dropped by the logger itself.
+    explicit LogCapture(ztlog::ztLevel_enum threshold = ztlog::ztLevel_enum::verbose)
+        : previousLevel_(g_ztpixLogger->level()) {
+        g_ztpixLogger->setLevel(threshold);
+        previousSink_ = ztlog::api::setSink(
+            [this](const std::string& logger, ztlog::ztLevel_enum level, const std::string& text) {
+                if (logger != "Z2I") return;
+                std::lock_guard<std::mutex> lock(mutex_);
+                lines_.push_back({level, text});
+            });
+    }
+    ~LogCapture() {
+        ztlog::api::setSink(previousSink_);
+        g_ztpixLogger->setLevel(previousLevel_);
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<LogLine> lines() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lines_;
+    }
+    void clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<LogLine> lines_;
+    ztlog::api::ztSink previousSink_;
+    ztlog::ztLevel_enum previousLevel_;
+};
+
+// Every line at level err, in order.
+inline std::vector<LogLine> errors(std::initializer_list<const char*> texts) {
+    std::vector<LogLine> out;
+    for (const char* t : texts) out.push_back({ztlog::ztLevel_enum::err, t});
+    return out;
+}
+
+}  // namespace ztpixtest
