@@ -13,14 +13,31 @@
 // Blends S over D with `blend` under the global alpha `ga`. A blend whose
 // selectors lie outside the factor tables blends as ztg2dBlendNone; a mode
 // other than 0, 1, 2 counts as ztGlobalAlphaOff. Results saturate to 0..65535.
+namespace ztg2d {
+
+// The factor selectors of a blend value: source factor from value >> 4,
+// destination factor from value & 15. Selectors outside the tables give
+// those of ztg2dBlendNone.
+struct BlendSelectors {
+    uint32_t hi, lo;
+    __device__ explicit BlendSelectors(ztg2dBlend_enum blend)
+        : hi(static_cast<uint32_t>(blend) >> 4), lo(static_cast<uint32_t>(blend) & 15u) {
+        if (hi > 3 || lo > 3) {
+            hi = 1;
+            lo = 0;
+        }
+    }
+    // 0 x S + 0 x D and 1 x S + 0 x D do not depend on D or on any alpha.
+    __device__ bool usesDestination() const { return lo != 0 || hi > 1; }
+};
+
+}  // namespace ztg2d
+
 __device__ inline ztg2dColor64_st blendRGBA16(ztg2dColor64_st S, ztg2dColor64_st D, ztg2dBlend_enum blend,
                                               const ztg2dSurfSetAlphaParamDesc_st& ga) {
-    uint32_t hi = static_cast<uint32_t>(blend) >> 4;
-    uint32_t lo = static_cast<uint32_t>(blend) & 15u;
-    if (hi > 3 || lo > 3) {
-        hi = 1;
-        lo = 0;
-    }
+    const ztg2d::BlendSelectors sel(blend);
+    if (!sel.usesDestination()) return sel.hi ? S : ztg2d::pixel::makeRGBA16(0, 0, 0, 0);
+    const uint32_t hi = sel.hi, lo = sel.lo;
     const uint32_t srcMode = static_cast<uint32_t>(ga.srcMode) <= 2 ? static_cast<uint32_t>(ga.srcMode) : 0;
     const uint32_t dstMode = static_cast<uint32_t>(ga.dstMode) <= 2 ? static_cast<uint32_t>(ga.dstMode) : 0;
     const float gs = static_cast<float>(ga.srcValue) / 255.0f;
@@ -54,33 +71,29 @@ namespace ztg2d {
 // ---------------------------------------------------------------------------
 // Work-item-to-block mapping of the fill, line and box kernels.
 
+// Size of a block and the masks that align its origin. 4:1:1 runs start at
+// even columns only, as the 4:2:x blocks do. The masks are 32-bit so that
+// coordinates of 65536 and beyond stay where they are.
+struct BlockShapeDesc {
+    uint32_t w, h, maskX, maskY;
+};
+
+// Indexed by pixel::Layout.
+inline constexpr BlockShapeDesc kBlockShapes[] = {
+    /* Pixel */ {1, 1, ~0u, ~0u},
+    /* 4:2:0 */ {2, 2, ~1u, ~1u},
+    /* 4:2:2 */ {2, 1, ~1u, ~0u},
+    /* 4:4:0 */ {1, 2, ~0u, ~1u},
+    /* 4:1:1 */ {4, 1, ~1u, ~0u},
+    /* 4:1:0 */ {4, 4, ~3u, ~3u},
+};
+
 template <pixel::Layout L>
-struct BlockShape;
-// Width, height and the masks that align the block origin. 4:1:1 runs start
-// at even columns only, as the 4:2:x blocks do.
-template <>
-struct BlockShape<pixel::Layout::Pixel> {
-    static constexpr uint32_t w = 1, h = 1, maskX = ~0u, maskY = ~0u;
-};
-template <>
-struct BlockShape<pixel::Layout::C420> {
-    static constexpr uint32_t w = 2, h = 2, maskX = ~1u, maskY = ~1u;
-};
-template <>
-struct BlockShape<pixel::Layout::C422> {
-    static constexpr uint32_t w = 2, h = 1, maskX = ~1u, maskY = ~0u;
-};
-template <>
-struct BlockShape<pixel::Layout::C440> {
-    static constexpr uint32_t w = 1, h = 2, maskX = ~0u, maskY = ~1u;
-};
-template <>
-struct BlockShape<pixel::Layout::C411> {
-    static constexpr uint32_t w = 4, h = 1, maskX = ~1u, maskY = ~0u;
-};
-template <>
-struct BlockShape<pixel::Layout::C410> {
-    static constexpr uint32_t w = 4, h = 4, maskX = ~3u, maskY = ~3u;
+struct BlockShape {
+    static constexpr uint32_t w = kBlockShapes[static_cast<int>(L)].w;
+    static constexpr uint32_t h = kBlockShapes[static_cast<int>(L)].h;
+    static constexpr uint32_t maskX = kBlockShapes[static_cast<int>(L)].maskX;
+    static constexpr uint32_t maskY = kBlockShapes[static_cast<int>(L)].maskY;
 };
 
 struct BlockOrigin {
@@ -106,11 +119,18 @@ __device__ inline void blendBlock(const channelDescription_st& cd, uint32_t x, u
                                   ztg2dBlend_enum blend) {
     using B = BlockShape<L>;
     constexpr ztg2dColorStd_enum kStd = ztg2dColorStdBT601LimitRange;
-    const ztg2dSurfSetAlphaParamDesc_st ga = BlendGlobalAlpha;
     ztg2dColor64_st c[B::w * B::h];
-    for (uint32_t j = 0; j < B::h; ++j)
-        for (uint32_t i = 0; i < B::w; ++i)
-            c[j * B::w + i] = blendRGBA16(color, srcToRGBA16(cd, x + i, y + j, kStd), blend, ga);
+    if (BlendSelectors(blend).usesDestination()) {
+        const ztg2dSurfSetAlphaParamDesc_st ga = BlendGlobalAlpha;
+        for (uint32_t j = 0; j < B::h; ++j)
+            for (uint32_t i = 0; i < B::w; ++i)
+                c[j * B::w + i] = blendRGBA16(color, srcToRGBA16(cd, x + i, y + j, kStd), blend, ga);
+    } else {
+        // The result does not depend on the pixels under the block: skip
+        // reading them.
+        const ztg2dColor64_st out = blendRGBA16(color, color, blend, BlendGlobalAlpha);
+        for (auto& v : c) v = out;
+    }
     if constexpr (L == pixel::Layout::Pixel) RGBA16ToSrcPixel(cd, x, y, c[0], kStd);
     if constexpr (L == pixel::Layout::C420) RGBA16ToSrc420(cd, x, y, c[0], c[1], c[2], c[3], kStd);
     if constexpr (L == pixel::Layout::C422) RGBA16ToSrc422(cd, x, y, c[0], c[1], kStd);
@@ -131,13 +151,13 @@ inline bool blockLayoutFor(int format, pixel::Layout& layout) {
 
 // Blocks per row of a rectangle `width` pixels wide.
 inline uint32_t clipWidthFor(pixel::Layout layout, uint32_t width) {
-    switch (layout) {
-        case pixel::Layout::C420:
-        case pixel::Layout::C422: return width >> 1;
-        case pixel::Layout::C411:
-        case pixel::Layout::C410: return width >> 2;
-        default: return width;
-    }
+    return width / kBlockShapes[static_cast<int>(layout)].w;
+}
+
+// The 8-bit colour of a fill, line or box widened to 16 bits per channel,
+// c x 257 in the same channel.
+inline ztg2dColor64_st widenColour(const ztg2dColor_st& c) {
+    return pixel::makeRGBA16(c.rgba.R * 257u, c.rgba.G * 257u, c.rgba.B * 257u, c.rgba.A * 257u);
 }
 
 // Launches the kernel of `layout` for n work items on `stream`.
@@ -157,18 +177,16 @@ inline void launchForLayout(pixel::Layout layout, uint32_t n, ztStream_t stream,
 // ---------------------------------------------------------------------------
 // Fill kernels: one work item per block of the rectangle `clip`.
 
-__global__ void FillKernel(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
-                           ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size);
-__global__ void FillKernel420(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
-                              ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size);
-__global__ void FillKernel422(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
-                              ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size);
-__global__ void FillKernel440(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
-                              ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size);
-__global__ void FillKernel411(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
-                              ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size);
-__global__ void FillKernel410(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
-                              ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size);
+#define ZT_FILL_KERNEL_PARAMS                                                                                  \
+    channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color, ztg2dBlend_enum blend, \
+        uint32_t clipwidth, uint32_t pixel_size
+
+__global__ void FillKernel(ZT_FILL_KERNEL_PARAMS);
+__global__ void FillKernel420(ZT_FILL_KERNEL_PARAMS);
+__global__ void FillKernel422(ZT_FILL_KERNEL_PARAMS);
+__global__ void FillKernel440(ZT_FILL_KERNEL_PARAMS);
+__global__ void FillKernel411(ZT_FILL_KERNEL_PARAMS);
+__global__ void FillKernel410(ZT_FILL_KERNEL_PARAMS);
 
 // Queues the fill kernel of `layout`.
 void launchFill(pixel::Layout layout, uint32_t pixel_size, ztStream_t stream, const channelDescription_st& src,

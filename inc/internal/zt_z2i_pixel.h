@@ -212,18 +212,36 @@ __device__ inline ztg2dColor64_st makeRGBA16(uint32_t r, uint32_t g, uint32_t b,
 
 __device__ inline int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-// Alpha field of b >= 2 bits to 16 bits: v * 65535 / (2^b - 1) in single
-// precision, truncated (exact for the depths in use).
+// Alpha fields of b >= 2 bits convert as v * 65535 / (2^b - 1) when read and
+// as floor(A16 * (2^b - 1) / 65535) when written, in single precision. For
+// the depths in use (2, 4, 8) 2^b - 1 divides 65535, and both reduce exactly
+// to an integer product and an integer quotient by 65535 / (2^b - 1): a
+// product below 2^24 is exact in single precision, and a quotient that is
+// not whole lies at least 1 / 21845 away from the next integer, far beyond
+// the rounding error of a value below 256.
+__device__ inline uint32_t alphaUnit(uint32_t bits) {
+    switch (bits) {
+        case 2: return 21845;
+        case 4: return 4369;
+        case 8: return 257;
+        default: return 65535u / ((1u << bits) - 1u);
+    }
+}
+
 __device__ inline uint32_t alphaTo16(uint32_t v, uint32_t bits) {
     if (bits == 0) return 0xFFFF;
     if (bits == 1) return v ? 0xFFFF : 0;
-    return static_cast<uint32_t>((static_cast<float>(v) * 65535.0f) / static_cast<float>((1u << bits) - 1u));
+    return v * alphaUnit(bits);
 }
 
-// 16-bit alpha to a field of b >= 2 bits: floor(A * (2^b - 1) / 65535).
 __device__ inline uint32_t alphaFrom16(uint32_t a, uint32_t bits) {
     if (bits == 1) return a != 0;
-    return static_cast<uint32_t>((static_cast<float>(a) * static_cast<float>((1u << bits) - 1u)) / 65535.0f);
+    switch (bits) {
+        case 2: return a / 21845u;
+        case 4: return a / 4369u;
+        case 8: return a / 257u;
+        default: return a / alphaUnit(bits);
+    }
 }
 
 // BT.601, 8-bit samples to 8-bit R, G, B in fixed point.

@@ -156,12 +156,14 @@ __device__ inline void blitBlock(const channelDescription_st& src, const channel
     float px[B::w * B::h], py[B::w * B::h];
     samplePositions<L>(fx, fy, rotation, px, py);
     const ztg2dSurfSetAlphaParamDesc_st ga = BlendGlobalAlpha;
+    // Clear and None do not depend on the destination: it is not read back.
+    const bool readsDestination = BlendSelectors(blend).usesDestination();
     ztg2dColor64_st c[B::w * B::h];
     for (uint32_t j = 0; j < B::h; ++j)
         for (uint32_t i = 0; i < B::w; ++i) {
             const uint32_t k = j * B::w + i;
             const ztg2dColor64_st s = ImageResize(src, srcRect, px[k], py[k], type, ColorStd);
-            c[k] = blendRGBA16(s, srcToRGBA16(dst, o.x + i, o.y + j, ColorStd), blend, ga);
+            c[k] = blendRGBA16(s, readsDestination ? srcToRGBA16(dst, o.x + i, o.y + j, ColorStd) : s, blend, ga);
         }
     writeBlock<L>(dst, o.x, o.y, c, ColorStd);
 }
@@ -208,7 +210,8 @@ __global__ void NormalizeBlitKernel(channelDescription_st src, channelDescriptio
     float fx, fy;
     mapToSource(scale, rotation, translation, dx, dy, fx, fy);
     const ztg2dColor64_st s = ImageResize(src, srcRect, fx, fy, type, ColorStd);
-    const ztg2dColor64_st c = blendRGBA16(s, srcToRGBA16(dst, X, Y, ColorStd), blend);
+    const bool readsDestination = BlendSelectors(blend).usesDestination();
+    const ztg2dColor64_st c = blendRGBA16(s, readsDestination ? srcToRGBA16(dst, X, Y, ColorStd) : s, blend);
     RGBA16Tosrc<1>(dst, X, Y, c.color, ColorStd, normalize);
 }
 

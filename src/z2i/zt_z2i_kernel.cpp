@@ -17,35 +17,12 @@ __device__ inline void fillBlock(const channelDescription_st& src, const ztg2dRe
 
 }  // namespace
 
-__global__ void FillKernel(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
-                           ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size) {
-    fillBlock<pixel::Layout::Pixel>(src, clip, color, blend, clipwidth, pixel_size);
-}
-
-__global__ void FillKernel420(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
-                              ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size) {
-    fillBlock<pixel::Layout::C420>(src, clip, color, blend, clipwidth, pixel_size);
-}
-
-__global__ void FillKernel422(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
-                              ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size) {
-    fillBlock<pixel::Layout::C422>(src, clip, color, blend, clipwidth, pixel_size);
-}
-
-__global__ void FillKernel440(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
-                              ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size) {
-    fillBlock<pixel::Layout::C440>(src, clip, color, blend, clipwidth, pixel_size);
-}
-
-__global__ void FillKernel411(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
-                              ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size) {
-    fillBlock<pixel::Layout::C411>(src, clip, color, blend, clipwidth, pixel_size);
-}
-
-__global__ void FillKernel410(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color,
-                              ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size) {
-    fillBlock<pixel::Layout::C410>(src, clip, color, blend, clipwidth, pixel_size);
-}
+__global__ void FillKernel(ZT_FILL_KERNEL_PARAMS) { fillBlock<pixel::Layout::Pixel>(src, clip, color, blend, clipwidth, pixel_size); }
+__global__ void FillKernel420(ZT_FILL_KERNEL_PARAMS) { fillBlock<pixel::Layout::C420>(src, clip, color, blend, clipwidth, pixel_size); }
+__global__ void FillKernel422(ZT_FILL_KERNEL_PARAMS) { fillBlock<pixel::Layout::C422>(src, clip, color, blend, clipwidth, pixel_size); }
+__global__ void FillKernel440(ZT_FILL_KERNEL_PARAMS) { fillBlock<pixel::Layout::C440>(src, clip, color, blend, clipwidth, pixel_size); }
+__global__ void FillKernel411(ZT_FILL_KERNEL_PARAMS) { fillBlock<pixel::Layout::C411>(src, clip, color, blend, clipwidth, pixel_size); }
+__global__ void FillKernel410(ZT_FILL_KERNEL_PARAMS) { fillBlock<pixel::Layout::C410>(src, clip, color, blend, clipwidth, pixel_size); }
 
 void launchFill(pixel::Layout layout, uint32_t pixel_size, ztStream_t stream, const channelDescription_st& src,
                 const ztg2dRectangle_st& clip, ztg2dColor64_st color, ztg2dBlend_enum blend, uint32_t clipwidth) {

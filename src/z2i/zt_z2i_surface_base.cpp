@@ -6,6 +6,8 @@
 #include "zt_z2i_class.h"
 #include "zt_z2i_blit.h"
 #include "zt_z2i_functions_internal.h"
+#include "zt_z2i_kernel.h"
+#include "zt_z2i_log.h"
 #include "zt_z2i_types_internal.h"
 
 ztg2dSurfaceBase::ztg2dSurfaceBase(const ztg2dSurfResourceDesc* pResdesc)
@@ -95,7 +97,6 @@ ztError_t ztg2dSurfaceBase::drawText(char*, ztg2dPoint, wchar_t*, ztg2dColor, ui
 // Operations whose implementations have not landed yet.
 ztError_t ztg2dSurfaceBase::drawLine(ztg2dSurfLineParamDesc*) { return ztErrorNotYetImplemented; }
 ztError_t ztg2dSurfaceBase::drawBox(ztg2dSurfBoxParamDesc*) { return ztErrorNotYetImplemented; }
-ztError_t ztg2dSurfaceBase::fill(ztg2dSurfFillParamDesc*) { return ztErrorNotYetImplemented; }
 ztError_t ztg2dSurfaceBase::blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
     return ztg2d::genericBlit(*this, dest, pParamDesc);
 }
@@ -112,6 +113,38 @@ ztError_t ztg2dSurfaceBase::I420ConvertNV12(channelDescription src, channelDescr
 }
 ztError_t ztg2dSurfaceBase::transpose(ztg2dSurfaceBase*) { return ztErrorNotYetImplemented; }
 ztError_t ztg2dSurfaceBase::rotate(ztg2dSurfaceBase*, ztg2dRotation) { return ztErrorNotYetImplemented; }
+
+// ---- Fill ---------------------------------------------------------------------
+
+// Paints the rectangle with one colour under the blend: one work item per
+// chroma block of the corrected rectangle, with the kernel of the format's
+// chroma layout.
+ztError_t ztg2dSurfaceBase::fill(ztg2dSurfFillParamDesc* pParamDesc) {
+    if (pParamDesc == nullptr) return ztErrorInvalidParameter;
+    ztg2dRectangle rect = pParamDesc->dstRectangle;
+    ztg2dBlend blend = pParamDesc->blend;
+    const ztError_t status = ztg2d::imgutils::CommonParameterCheck(&rect, &blend, _width, _height);
+    if (status != ztSuccess) return status;
+
+    // Unsigned differences: a rectangle left inverted by the check is caught
+    // below, before its extent is used.
+    const uint32_t merged_rect_width = static_cast<uint32_t>(rect.rightDown.x) - static_cast<uint32_t>(rect.leftTop.x) + 1u;
+    const uint32_t merged_rect_height = static_cast<uint32_t>(rect.rightDown.y) - static_cast<uint32_t>(rect.leftTop.y) + 1u;
+    const uint32_t pixel_size = ztg2d::imgutils::AdjustBlock(merged_rect_width, merged_rect_height, _format);
+    const ztg2dColor64 col = ztg2d::widenColour(pParamDesc->color);
+    const channelDescription src = getChannel();
+
+    ztg2d::pixel::Layout layout;
+    if (!ztg2d::blockLayoutFor(_format, layout)) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::info, "Not support image format\n");
+        return ztSuccess;
+    }
+    // A rectangle that lies outside the surface or has reversed corners
+    // fills nothing; so does a surface without usable planes.
+    if (ztg2d::imgutils::RectangleEmpty(rect) || !ztg2d::imgutils::SurfaceUsable(*this)) return ztSuccess;
+    ztg2d::launchFill(layout, pixel_size, _stream, src, rect, col, blend, ztg2d::clipWidthFor(layout, merged_rect_width));
+    return ztSuccess;
+}
 
 ztg2dSurfaceBase* generateSurface(const ztg2dSurfResourceDesc* pResdesc) {
     switch (pResdesc->format) {
