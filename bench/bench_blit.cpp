@@ -67,8 +67,9 @@ void BM_GenericBlitNV21ToBGRA(benchmark::State& state) {
     BenchSurface src(ztg2dFormatNV21, sw, sh, {(int32_t)sw, (int32_t)sw}, {sh, sh / 2});
     BenchSurface dst(ztg2dFormatBGRA8888, dw, dh, {(int32_t)dw * 4}, {dh});
     auto p = record(sw, sh, dw, dh);
-    // Bytes read from the source plus the destination read back and written.
-    timed(state, (size_t)dw * dh, src.bytes + 2 * dst.bytes,
+    // Bytes read from the source and written to the destination (blend None
+    // does not read the destination back).
+    timed(state, (size_t)dw * dh, src.bytes + dst.bytes,
           [&] { ztSurfaceFilterBlit(dst.handle, src.handle, &p, nullptr); });
 }
 BENCHMARK(BM_GenericBlitNV21ToBGRA)->Unit(benchmark::kMillisecond)->UseRealTime();
