@@ -3,6 +3,7 @@
 // global alpha, and the plain, ROI and multi-source forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -63,6 +64,15 @@ TEST(BlitKernelLayouts, BlocksSampleTheirSourcePositions) {
         // second at the aligned odd row.
         {ztg2dFormatYUV16, ztg2dRotation0Degree,
          [](int x, int y) { return std::make_pair(2 * x + 1, (y & 1) ? (2 * (y & ~1)) + 1 : 2 * y + 1); }},
+        // 4:4:0 with a quarter turn: the pair's second pixel takes the
+        // aligned odd source column; here both land on column 2 (y & ~1) + 1
+        // of source row 13 - 2 x (clamped to 0).
+        {ztg2dFormatYVU16, ztg2dRotationRight90Degree,
+         [](int x, int y) { return std::make_pair(2 * (y & ~1) + 1, std::max(13 - 2 * x, 0)); }},
+        // 4:1:1 with a counter-clockwise turn: the run of four goes down the
+        // source from row 2 (x & ~3), in column 13 - 2 y (clamped to 0).
+        {ztg2dFormatYUV411P, ztg2dRotationLeft90Degree,
+         [](int x, int y) { return std::make_pair(std::max(13 - 2 * y, 0), 2 * (x & ~3) + (x & 3)); }},
         // 4:1:1: a run of four aligned columns, the row filtered.
         {ztg2dFormatYUV411P, ztg2dRotation0Degree,
          [](int x, int y) { return std::make_pair((2 * (x & ~3) & ~3) + (x & 3), 2 * y + 1); }},
