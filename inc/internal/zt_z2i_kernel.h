@@ -33,7 +33,7 @@ struct BlendSelectors {
 
 }  // namespace ztg2d
 
-__device__ inline ztg2dColor64_st blendRGBA16(ztg2dColor64_st S, ztg2dColor64_st D, ztg2dBlend_enum blend,
+__device__ __forceinline__ ztg2dColor64_st blendRGBA16(ztg2dColor64_st S, ztg2dColor64_st D, ztg2dBlend_enum blend,
                                               const ztg2dSurfSetAlphaParamDesc_st& ga) {
     const ztg2d::BlendSelectors sel(blend);
     if (!sel.usesDestination()) return sel.hi ? S : ztg2d::pixel::makeRGBA16(0, 0, 0, 0);
@@ -104,7 +104,7 @@ struct BlockOrigin {
 // rectangle `clip`. t must be below the number of work items, so clipwidth is
 // not 0.
 template <pixel::Layout L>
-__device__ inline BlockOrigin blockOrigin(uint32_t t, uint32_t clipwidth, const ztg2dRectangle_st& clip) {
+__device__ __forceinline__ BlockOrigin blockOrigin(uint32_t t, uint32_t clipwidth, const ztg2dRectangle_st& clip) {
     using B = BlockShape<L>;
     const uint32_t by = t / clipwidth;
     const uint32_t bx = t - by * clipwidth;
@@ -115,7 +115,7 @@ __device__ inline BlockOrigin blockOrigin(uint32_t t, uint32_t clipwidth, const 
 // Reads every pixel of the block at (x, y), blends `color` over it and writes
 // the block with the layout's writer, limited range.
 template <pixel::Layout L>
-__device__ inline void blendBlock(const channelDescription_st& cd, uint32_t x, uint32_t y, ztg2dColor64_st color,
+__device__ __forceinline__ void blendBlock(const channelDescription_st& cd, uint32_t x, uint32_t y, ztg2dColor64_st color,
                                   ztg2dBlend_enum blend) {
     using B = BlockShape<L>;
     constexpr ztg2dColorStd_enum kStd = ztg2dColorStdBT601LimitRange;

@@ -46,7 +46,8 @@ struct Field {
 // `byte` bytes into its unit. All index arithmetic is unsigned 32-bit.
 struct Sample {
     uint8_t plane;
-    uint8_t unit;  // 1, 2, 3 or 4 bytes
+    uint8_t unit;   // 1, 2, 3 or 4 bytes
+    uint8_t shift;  // log2 of a unit of 1, 2 or 4 bytes
     uint8_t xs;
     uint8_t ys;
     uint8_t xp;
@@ -69,16 +70,20 @@ constexpr int kFormatCount = 52;
 
 namespace table {
 
+constexpr Sample sample(uint8_t plane, uint8_t unit, uint8_t xs, uint8_t ys, uint8_t xp, uint8_t pair, uint8_t off,
+                        uint8_t byte) {
+    return Sample{plane, unit, uint8_t(unit == 4 ? 2 : unit == 2 ? 1 : 0), xs, ys, xp, pair, off, byte};
+}
 constexpr Sample at(uint8_t plane, uint8_t unit = 1, uint8_t xs = 0, uint8_t ys = 0) {
-    return Sample{plane, unit, xs, ys, 0, 0, 0, 0};
+    return sample(plane, unit, xs, ys, 0, 0, 0, 0);
 }
 // Interleaved chroma pair: column rounded down to even, `off` selects U or V.
-constexpr Sample inter(uint8_t unit, uint8_t ys, uint8_t off) { return Sample{1, unit, 1, ys, 1, 0, off, 0}; }
+constexpr Sample inter(uint8_t unit, uint8_t ys, uint8_t off) { return sample(1, unit, 1, ys, 1, 0, off, 0); }
 // Pair found by rounding the whole index down to even (NV16/NV61, packed 4:2:2).
 constexpr Sample paired(uint8_t plane, uint8_t unit, uint8_t off, uint8_t byte) {
-    return Sample{plane, unit, 0, 0, 0, 1, off, byte};
+    return sample(plane, unit, 0, 0, 0, 1, off, byte);
 }
-constexpr Sample byteOf(uint8_t unit, uint8_t byte) { return Sample{0, unit, 0, 0, 0, 0, 0, byte}; }
+constexpr Sample byteOf(uint8_t unit, uint8_t byte) { return sample(0, unit, 0, 0, 0, 0, 0, byte); }
 
 constexpr FormatDesc packed(uint8_t unit, Field r, Field g, Field b, Field a, uint32_t ones = 0) {
     return FormatDesc{Kind::Packed, Layout::Pixel, true, 0, {r, g, b, a}, ones, {at(0, unit), at(0, unit), at(0, unit)}};
@@ -158,7 +163,7 @@ inline constexpr FormatDesc kFormats[kFormatCount] = {
 }  // namespace table
 
 // The description of a format value, or null outside 0 to 51.
-__device__ __host__ inline const FormatDesc* formatDesc(int format) {
+__device__ __host__ __forceinline__ const FormatDesc* formatDesc(int format) {
     return static_cast<unsigned>(format) < static_cast<unsigned>(kFormatCount) ? &table::kFormats[format] : nullptr;
 }
 
@@ -173,35 +178,35 @@ __device__ __host__ inline bool isDeepFormat(int format) {
 // ---------------------------------------------------------------------------
 // Addressing
 
-__device__ inline uint32_t sampleIndex(const Sample& s, int32_t stride, uint32_t x, uint32_t y) {
-    const int32_t pitch = s.unit == 3 ? stride / 3 : stride >> (s.unit == 4 ? 2 : s.unit >> 1);
+__device__ __forceinline__ uint32_t sampleIndex(const Sample& s, int32_t stride, uint32_t x, uint32_t y) {
+    const int32_t pitch = s.unit == 3 ? stride / 3 : stride >> s.shift;
     uint32_t i = (y >> s.ys) * static_cast<uint32_t>(pitch) + ((x >> s.xs) << s.xp);
     if (s.pair) i &= ~1u;
     return i + s.off;
 }
 
-__device__ inline unsigned char* sampleAddress(const channelDescription_st& cd, const Sample& s, uint32_t x, uint32_t y) {
+__device__ __forceinline__ unsigned char* sampleAddress(const channelDescription_st& cd, const Sample& s, uint32_t x, uint32_t y) {
     return static_cast<unsigned char*>(cd.buffer[s.plane]) + static_cast<size_t>(sampleIndex(s, cd.stride[s.plane], x, y)) * s.unit +
            s.byte;
 }
 
-__device__ inline uint32_t loadByte(const channelDescription_st& cd, const Sample& s, uint32_t x, uint32_t y) {
+__device__ __forceinline__ uint32_t loadByte(const channelDescription_st& cd, const Sample& s, uint32_t x, uint32_t y) {
     return *sampleAddress(cd, s, x, y);
 }
-__device__ inline uint32_t loadWord(const channelDescription_st& cd, const Sample& s, uint32_t x, uint32_t y) {
+__device__ __forceinline__ uint32_t loadWord(const channelDescription_st& cd, const Sample& s, uint32_t x, uint32_t y) {
     return *reinterpret_cast<const uint16_t*>(sampleAddress(cd, s, x, y));
 }
-__device__ inline void storeByte(const channelDescription_st& cd, const Sample& s, uint32_t x, uint32_t y, uint32_t v) {
+__device__ __forceinline__ void storeByte(const channelDescription_st& cd, const Sample& s, uint32_t x, uint32_t y, uint32_t v) {
     *sampleAddress(cd, s, x, y) = static_cast<unsigned char>(v);
 }
-__device__ inline void storeWord(const channelDescription_st& cd, const Sample& s, uint32_t x, uint32_t y, uint32_t v) {
+__device__ __forceinline__ void storeWord(const channelDescription_st& cd, const Sample& s, uint32_t x, uint32_t y, uint32_t v) {
     *reinterpret_cast<uint16_t*>(sampleAddress(cd, s, x, y)) = static_cast<uint16_t>(v);
 }
 
 // ---------------------------------------------------------------------------
 // Colours
 
-__device__ inline ztg2dColor64_st makeRGBA16(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+__device__ __forceinline__ ztg2dColor64_st makeRGBA16(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     ztg2dColor64_st c;
     c.rgba.R = static_cast<uint16_t>(r);
     c.rgba.G = static_cast<uint16_t>(g);
@@ -210,7 +215,7 @@ __device__ inline ztg2dColor64_st makeRGBA16(uint32_t r, uint32_t g, uint32_t b,
     return c;
 }
 
-__device__ inline int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+__device__ __forceinline__ int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // Alpha fields of b >= 2 bits convert as v * 65535 / (2^b - 1) when read and
 // as floor(A16 * (2^b - 1) / 65535) when written, in single precision. For
@@ -219,7 +224,7 @@ __device__ inline int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v 
 // product below 2^24 is exact in single precision, and a quotient that is
 // not whole lies at least 1 / 21845 away from the next integer, far beyond
 // the rounding error of a value below 256.
-__device__ inline uint32_t alphaUnit(uint32_t bits) {
+__device__ __forceinline__ uint32_t alphaUnit(uint32_t bits) {
     switch (bits) {
         case 2: return 21845;
         case 4: return 4369;
@@ -228,13 +233,13 @@ __device__ inline uint32_t alphaUnit(uint32_t bits) {
     }
 }
 
-__device__ inline uint32_t alphaTo16(uint32_t v, uint32_t bits) {
+__device__ __forceinline__ uint32_t alphaTo16(uint32_t v, uint32_t bits) {
     if (bits == 0) return 0xFFFF;
     if (bits == 1) return v ? 0xFFFF : 0;
     return v * alphaUnit(bits);
 }
 
-__device__ inline uint32_t alphaFrom16(uint32_t a, uint32_t bits) {
+__device__ __forceinline__ uint32_t alphaFrom16(uint32_t a, uint32_t bits) {
     if (bits == 1) return a != 0;
     switch (bits) {
         case 2: return a / 21845u;
@@ -337,21 +342,21 @@ struct RGB16 {
     uint32_t r, g, b;
 };
 
-__device__ inline RGB16 rgbOf(const ztg2dColor64_st& c) { return RGB16{c.rgba.R, c.rgba.G, c.rgba.B}; }
+__device__ __forceinline__ RGB16 rgbOf(const ztg2dColor64_st& c) { return RGB16{c.rgba.R, c.rgba.G, c.rgba.B}; }
 
-__device__ inline uint32_t roundToByte(double v) {
+__device__ __forceinline__ uint32_t roundToByte(double v) {
     // Full-range chroma of saturated blue or red rounds to 256: keep it 255.
     const double r = round(v);
     return static_cast<uint32_t>(r < 0.0 ? 0.0 : (r > 255.0 ? 255.0 : r));
 }
 
-__device__ inline uint32_t luma8(RGB16 c, ztg2dColorStd_enum colorStd) {
+__device__ __forceinline__ uint32_t luma8(RGB16 c, ztg2dColorStd_enum colorStd) {
     const int r = c.r >> 8, g = c.g >> 8, b = c.b >> 8;
     if (colorStd == ztg2dColorStdBT601FullRange) return roundToByte((0.299 * r + 0.587 * g) + 0.114 * b);
     return static_cast<uint32_t>((66 * r + 129 * g + 25 * b + 4224) >> 8);
 }
 
-__device__ inline void chroma8(RGB16 c, ztg2dColorStd_enum colorStd, uint32_t& u, uint32_t& v) {
+__device__ __forceinline__ void chroma8(RGB16 c, ztg2dColorStd_enum colorStd, uint32_t& u, uint32_t& v) {
     const int r = c.r >> 8, g = c.g >> 8, b = c.b >> 8;
     if (colorStd == ztg2dColorStdBT601FullRange) {
         u = roundToByte(((128 - 0.169 * r) - 0.331 * g) + 0.5 * b);
@@ -362,13 +367,13 @@ __device__ inline void chroma8(RGB16 c, ztg2dColorStd_enum colorStd, uint32_t& u
     }
 }
 
-__device__ inline uint32_t lumaDeep(RGB16 c, int depth) {
+__device__ __forceinline__ uint32_t lumaDeep(RGB16 c, int depth) {
     const int s = 16 - depth;
     const double oY = depth == 10 ? 64 : 256;
     return static_cast<uint32_t>(round(((0.257 * (c.r >> s) + oY) + 0.504 * (c.g >> s)) + 0.098 * (c.b >> s)));
 }
 
-__device__ inline void chromaDeep(RGB16 c, int depth, uint32_t& u, uint32_t& v) {
+__device__ __forceinline__ void chromaDeep(RGB16 c, int depth, uint32_t& u, uint32_t& v) {
     const int s = 16 - depth;
     const double oC = depth == 10 ? 512 : 2048;
     const double r = c.r >> s, g = c.g >> s, b = c.b >> s;
@@ -377,7 +382,7 @@ __device__ inline void chromaDeep(RGB16 c, int depth, uint32_t& u, uint32_t& v) 
 }
 
 // Luma of one pixel of a YUV format.
-__device__ inline void writeLuma(const channelDescription_st& cd, const FormatDesc& d, uint32_t x, uint32_t y, RGB16 c,
+__device__ __forceinline__ void writeLuma(const channelDescription_st& cd, const FormatDesc& d, uint32_t x, uint32_t y, RGB16 c,
                                  ztg2dColorStd_enum colorStd) {
     switch (d.kind) {
         case Kind::Yuv8: storeByte(cd, d.comp[0], x, y, luma8(c, colorStd)); break;
@@ -388,7 +393,7 @@ __device__ inline void writeLuma(const channelDescription_st& cd, const FormatDe
 }
 
 // The chroma sample of the block whose origin is (x, y), from its averaged colour.
-__device__ inline void writeChroma(const channelDescription_st& cd, const FormatDesc& d, uint32_t x, uint32_t y, RGB16 c,
+__device__ __forceinline__ void writeChroma(const channelDescription_st& cd, const FormatDesc& d, uint32_t x, uint32_t y, RGB16 c,
                                    ztg2dColorStd_enum colorStd) {
     uint32_t u, v;
     switch (d.kind) {
@@ -415,24 +420,29 @@ __device__ inline void writeChroma(const channelDescription_st& cd, const Format
 // Rounded per-channel average of the colours of a chroma block: pairwise for
 // two and four colours, (sum + 1) >> 4 for sixteen.
 template <int N>
-__device__ inline RGB16 chromaAverage(const ztg2dColor64_st* c) {
+__device__ __forceinline__ RGB16 chromaAverage(const ztg2dColor64_st* c) {
     const auto pair = [](uint32_t a, uint32_t b) { return (a + 1u + b) >> 1; };
-    const auto avg = [&](uint32_t (*get)(const ztg2dColor64_st&)) -> uint32_t {
-        if (N == 2) return pair(get(c[0]), get(c[1]));
-        if (N == 4) return pair(pair(get(c[0]), get(c[1])), pair(get(c[2]), get(c[3])));
-        uint32_t sum = 0;
-        for (int i = 0; i < N; ++i) sum += get(c[i]);
-        return (sum + 1u) >> 4;
-    };
-    return RGB16{avg([](const ztg2dColor64_st& p) -> uint32_t { return p.rgba.R; }),
-                 avg([](const ztg2dColor64_st& p) -> uint32_t { return p.rgba.G; }),
-                 avg([](const ztg2dColor64_st& p) -> uint32_t { return p.rgba.B; })};
+    uint32_t out[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        uint32_t v[N];
+        for (int i = 0; i < N; ++i) v[i] = ch == 0 ? c[i].rgba.R : (ch == 1 ? c[i].rgba.G : c[i].rgba.B);
+        if constexpr (N == 2) {
+            out[ch] = pair(v[0], v[1]);
+        } else if constexpr (N == 4) {
+            out[ch] = pair(pair(v[0], v[1]), pair(v[2], v[3]));
+        } else {
+            uint32_t sum = 0;
+            for (int i = 0; i < N; ++i) sum += v[i];
+            out[ch] = (sum + 1u) >> 4;
+        }
+    }
+    return RGB16{out[0], out[1], out[2]};
 }
 
 // Writes a BW x BH chroma block at origin (x, y): each pixel's luma from its
 // own colour (row by row), the chroma once from the block's average.
 template <int BW, int BH>
-__device__ inline void writeYuvBlock(const channelDescription_st& cd, const FormatDesc& d, uint32_t x, uint32_t y,
+__device__ __forceinline__ void writeYuvBlock(const channelDescription_st& cd, const FormatDesc& d, uint32_t x, uint32_t y,
                                      const ztg2dColor64_st* c, ztg2dColorStd_enum colorStd) {
     for (int j = 0; j < BH; ++j)
         for (int i = 0; i < BW; ++i) writeLuma(cd, d, x + i, y + j, rgbOf(c[j * BW + i]), colorStd);
@@ -441,7 +451,7 @@ __device__ inline void writeYuvBlock(const channelDescription_st& cd, const Form
 
 // The description a block writer uses: the format's own when it has that
 // layout and a writer, else null.
-__device__ inline const FormatDesc* writableIn(int format, Layout layout) {
+__device__ __forceinline__ const FormatDesc* writableIn(int format, Layout layout) {
     const FormatDesc* d = formatDesc(format);
     return d && d->layout == layout && d->writable ? d : nullptr;
 }
@@ -449,7 +459,7 @@ __device__ inline const FormatDesc* writableIn(int format, Layout layout) {
 }  // namespace pixel
 
 // 4:2:0 block at even (x, y): colours of (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1).
-__device__ inline void RGBA16ToSrc420(channelDescription_st cd, unsigned int x, unsigned int y, ztg2dColor64_st c00,
+__device__ __forceinline__ void RGBA16ToSrc420(channelDescription_st cd, unsigned int x, unsigned int y, ztg2dColor64_st c00,
                                       ztg2dColor64_st c10, ztg2dColor64_st c01, ztg2dColor64_st c11,
                                       ztg2dColorStd_enum colorStd) {
     if (const pixel::FormatDesc* d = pixel::writableIn(cd.format, pixel::Layout::C420)) {
@@ -459,7 +469,7 @@ __device__ inline void RGBA16ToSrc420(channelDescription_st cd, unsigned int x, 
 }
 
 // 4:2:2 block at even x: colours of (x, y), (x + 1, y).
-__device__ inline void RGBA16ToSrc422(channelDescription_st cd, unsigned int x, unsigned int y, ztg2dColor64_st c0,
+__device__ __forceinline__ void RGBA16ToSrc422(channelDescription_st cd, unsigned int x, unsigned int y, ztg2dColor64_st c0,
                                       ztg2dColor64_st c1, ztg2dColorStd_enum colorStd) {
     if (const pixel::FormatDesc* d = pixel::writableIn(cd.format, pixel::Layout::C422)) {
         const ztg2dColor64_st c[2] = {c0, c1};
@@ -469,7 +479,7 @@ __device__ inline void RGBA16ToSrc422(channelDescription_st cd, unsigned int x, 
 
 // 4:4:0 block at even y: colours of (x, y), (x, y + 1). Any format other than
 // YUV16 is written as YVU16.
-__device__ inline void RGBA16ToSrc440(channelDescription_st cd, unsigned int x, unsigned int y, ztg2dColor64_st c0,
+__device__ __forceinline__ void RGBA16ToSrc440(channelDescription_st cd, unsigned int x, unsigned int y, ztg2dColor64_st c0,
                                       ztg2dColor64_st c1, ztg2dColorStd_enum colorStd) {
     const ztg2dColor64_st c[2] = {c0, c1};
     pixel::writeYuvBlock<1, 2>(cd, *pixel::formatDesc(cd.format == ztg2dFormatYUV16 ? ztg2dFormatYUV16 : ztg2dFormatYVU16), x,
@@ -480,7 +490,7 @@ __device__ inline void RGBA16ToSrc440(channelDescription_st cd, unsigned int x, 
 
 // Writes one pixel of a format that stores every pixel on its own (packed and
 // planar RGB, grey, YUV 4:4:4). Other formats are not written.
-__device__ inline void RGBA16ToSrcPixel(channelDescription_st cd, unsigned int x, unsigned int y, ztg2dColor64_st colour,
+__device__ __forceinline__ void RGBA16ToSrcPixel(channelDescription_st cd, unsigned int x, unsigned int y, ztg2dColor64_st colour,
                                         ztg2dColorStd_enum colorStd) {
     using namespace ztg2d::pixel;
     const FormatDesc* d = writableIn(cd.format, Layout::Pixel);
@@ -524,7 +534,7 @@ __device__ inline void RGBA16ToSrcPixel(channelDescription_st cd, unsigned int x
 
 // 4:1:1 run of four pixels from (x, y), limited range; the chroma goes to
 // column x >> 2.
-__device__ inline void RGBA16ToSrc411(channelDescription_st cd, unsigned int x, unsigned int y, ztg2dColor64_st c0,
+__device__ __forceinline__ void RGBA16ToSrc411(channelDescription_st cd, unsigned int x, unsigned int y, ztg2dColor64_st c0,
                                       ztg2dColor64_st c1, ztg2dColor64_st c2, ztg2dColor64_st c3) {
     const ztg2dColor64_st c[4] = {c0, c1, c2, c3};
     ztg2d::pixel::writeYuvBlock<4, 1>(cd, *ztg2d::pixel::formatDesc(ztg2dFormatYUV411P), x, y, c,
@@ -533,7 +543,7 @@ __device__ inline void RGBA16ToSrc411(channelDescription_st cd, unsigned int x, 
 
 // 4:1:0 block of 4 x 4 pixels from (x, y), colours row by row, limited range.
 // Any format other than YUV410P is written as YUV410VP.
-__device__ inline void RGBA16ToSrc410(channelDescription_st cd, unsigned int x, unsigned int y, const ztg2dColor64_st c[16]) {
+__device__ __forceinline__ void RGBA16ToSrc410(channelDescription_st cd, unsigned int x, unsigned int y, const ztg2dColor64_st c[16]) {
     ztg2d::pixel::writeYuvBlock<4, 4>(
         cd, *ztg2d::pixel::formatDesc(cd.format == ztg2dFormatYUV410P ? ztg2dFormatYUV410P : ztg2dFormatYUV410VP), x, y, c,
         ztg2dColorStdBT601LimitRange);

@@ -1,7 +1,8 @@
 // Test images in device memory for the pixel and fill tests: three planes,
 // each with guard bytes before and after it and padding at the end of every
 // row, all preset to a sentinel so that a stray write shows. Also the
-// expected-bytes description of a uniformly coloured image.
+// expected-bytes description of a uniformly coloured image, and the setting
+// of the global alpha for blend tests.
 #pragma once
 
 #include <cstdint>
@@ -190,5 +191,17 @@ inline void expectWritten(PlaneImage& img, const PlaneGroup* planes, const Write
         }
     }
 }
+
+inline void setGlobalAlpha(uint32_t dstMode, uint32_t dstValue, uint32_t srcMode, uint32_t srcValue) {
+    ztg2dSurfSetAlphaParamDesc_st ga{dstMode, dstValue, srcMode, srcValue};
+    ASSERT_EQ(ztSurfaceSetGlobalAlpha(&ga, nullptr), ztSuccess);
+}
+
+// For tests that change the process-wide global alpha: puts back the value it
+// has at load.
+class GlobalAlphaReset : public ::testing::Test {
+protected:
+    void TearDown() override { setGlobalAlpha(0, 0, 0, 0); }
+};
 
 }  // namespace ztpixtest

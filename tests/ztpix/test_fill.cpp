@@ -1,15 +1,13 @@
 // Fill of the base surface class: stored bytes of every format, block
 // alignment per chroma layout, nothing written outside the rectangle's blocks,
 // blends with the global alpha, and the corrections of the parameters.
-#include <atomic>
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "ztpix_log_capture.h"
 #include "plane_image.h"
+#include "stream_gate.h"
 #include "zt_z2i_class.h"
 
 using ztpixtest::PlaneGroup;
@@ -192,15 +190,8 @@ TEST(FillKernel, ClearStoresBlack) {
     }
 }
 
-void setGlobalAlpha(uint32_t dstMode, uint32_t dstValue, uint32_t srcMode, uint32_t srcValue) {
-    ztg2dSurfSetAlphaParamDesc_st ga{dstMode, dstValue, srcMode, srcValue};
-    ASSERT_EQ(ztSurfaceSetGlobalAlpha(&ga, nullptr), ztSuccess);
-}
-
-class FillBlend : public ::testing::Test {
-protected:
-    void TearDown() override { setGlobalAlpha(0, 0, 0, 0); }
-};
+using ztpixtest::setGlobalAlpha;
+using FillBlend = ztpixtest::GlobalAlphaReset;
 
 // BGRA8888 destination pixel, colour R 0x20, G 0x40, B 0x60, A 0x80.
 struct BlendFillCase {
@@ -244,14 +235,8 @@ TEST_F(FillBlend, BlendsWithTheGlobalAlphaModes) {
 TEST_F(FillBlend, QueuedFillUsesTheGlobalAlphaOfItsRun) {
     ztStream_t stream = nullptr;
     ASSERT_EQ(ztStreamCreate(&stream), ztSuccess);
-    std::atomic<bool> open{false};
-    ASSERT_EQ(ztLaunchHostFunc(
-                  stream,
-                  [](void* p) {
-                      while (!static_cast<std::atomic<bool>*>(p)->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                  },
-                  &open),
-              ztSuccess);
+    zttest::Gate gate;
+    ASSERT_EQ(ztLaunchHostFunc(stream, zttest::Gate::waitFn, &gate), ztSuccess);
     PlaneImage img(ztg2dFormatBGRA8888, 2, 2, 8, 0);
     const auto before = ztpixtest::fromHex("4080C0FF");
     for (size_t k = 0; k < img.planeBytes(); ++k) img.at(0, static_cast<std::ptrdiff_t>(k)) = before[k % 4];
@@ -259,7 +244,7 @@ TEST_F(FillBlend, QueuedFillUsesTheGlobalAlphaOfItsRun) {
     ztg2dSurfFillParamDesc p = fillParams(0, 0, 1, 1, ztg2dBlendDstIn, colour8(0x20, 0x40, 0x60, 0x80));
     ASSERT_EQ(ztSurfaceFillAsync(s.get(), &p, stream), ztSuccess);
     setGlobalAlpha(0, 0, 1, 0);
-    open = true;
+    gate.release();
     ASSERT_EQ(ztStreamSynchronize(stream), ztSuccess);
     for (size_t k = 0; k < img.planeBytes(); ++k) EXPECT_EQ(int(img.at(0, static_cast<std::ptrdiff_t>(k))), 0) << k;
     ASSERT_EQ(ztStreamDestroy(stream), ztSuccess);

@@ -2,15 +2,13 @@
 // writing every format, the chroma averages, and the run-time blend with the
 // global alpha.
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "plane_image.h"
+#include "stream_gate.h"
 #include "zt_z2i_kernel.h"
 
 using ztpixtest::PlaneGroup;
@@ -98,16 +96,7 @@ Colours16 uniform(uint64_t v) {
     return k;
 }
 
-void setGlobalAlpha(uint32_t dstMode, uint32_t dstValue, uint32_t srcMode, uint32_t srcValue) {
-    ztg2dSurfSetAlphaParamDesc_st ga{dstMode, dstValue, srcMode, srcValue};
-    ASSERT_EQ(ztSurfaceSetGlobalAlpha(&ga, nullptr), ztSuccess);
-}
-
-// Every test leaves the process-wide global alpha as it found it at load.
-class GlobalAlphaReset : public ::testing::Test {
-protected:
-    void TearDown() override { setGlobalAlpha(0, 0, 0, 0); }
-};
+using ztpixtest::setGlobalAlpha;
 
 // ---------------------------------------------------------------------------
 // Reading
@@ -465,7 +454,7 @@ uint64_t blendOnDevice(uint64_t S, uint64_t D, int blend) {
     return out.value();
 }
 
-using BlendKernel = GlobalAlphaReset;
+using BlendKernel = ztpixtest::GlobalAlphaReset;
 
 TEST_F(BlendKernel, FactorTablesAndGlobalAlpha) {
     for (const BlendCase& bc : kBlendCases) {
@@ -480,21 +469,15 @@ TEST_F(BlendKernel, FactorTablesAndGlobalAlpha) {
 TEST_F(BlendKernel, ReadsTheGlobalAlphaWhenItRuns) {
     ztStream_t stream = nullptr;
     ASSERT_EQ(ztStreamCreate(&stream), ztSuccess);
-    std::atomic<bool> open{false};
-    ASSERT_EQ(ztLaunchHostFunc(
-                  stream,
-                  [](void* p) {
-                      while (!static_cast<std::atomic<bool>*>(p)->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                  },
-                  &open),
-              ztSuccess);
+    zttest::Gate gate;
+    ASSERT_EQ(ztLaunchHostFunc(stream, zttest::Gate::waitFn, &gate), ztSuccess);
     DeviceWord out;
     // SrcOver of an opaque source: S with the pixel's own alpha, S + D once
     // the source's global alpha is on with value 0.
     ztLaunch<BlendPixelKernel>(dim3(1), dim3(1), 0, stream, colour64(0x100020003000FFFFull),
                                colour64(0x0100020003000400ull), ztg2dBlendSrcOver, out.get());
     setGlobalAlpha(0, 0, 1, 0);
-    open = true;
+    gate.release();
     ASSERT_EQ(ztStreamSynchronize(stream), ztSuccess);
     EXPECT_EQ(show(out.value()), show(0x110022003300FFFFull));
     ASSERT_EQ(ztStreamDestroy(stream), ztSuccess);
