@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "blit_test_util.h"
+#include "plane_image.h"
 #include "ztpix_log_capture.h"
 #include "zt_z2i_log.h"
 
@@ -200,13 +201,10 @@ TEST(BlitKernelFilters, LinearFilterIsServedByBilinear) {
     EXPECT_NE(bilinear.word32(8, 2), 0u);
 }
 
-// Alpha of both pixels off, on or scaled by the global values.
-void setGlobalAlpha(uint32_t dstMode, uint32_t dstValue, uint32_t srcMode, uint32_t srcValue) {
-    ztg2dSurfSetAlphaParamDesc ga{dstMode, dstValue, srcMode, srcValue};
-    ASSERT_EQ(ztSurfaceSetGlobalAlpha(&ga, nullptr), ztSuccess);
-}
+// Puts the process-wide global alpha back after each blend test.
+class BlitKernelBlends : public ztpixtest::GlobalAlphaReset {};
 
-TEST(BlitKernelBlends, BlendsWithThePixelsAndTheGlobalAlpha) {
+TEST_F(BlitKernelBlends, BlendsWithThePixelsAndTheGlobalAlpha) {
     // Source BGRA (0x20, 0x80, 0xF0, 0x80), destination (0xC0, 0x40, 0x30,
     // 0xFF), read as colour bytes left-aligned and alpha widened by 257;
     // results truncated and saturated.
@@ -237,7 +235,7 @@ TEST(BlitKernelBlends, BlendsWithThePixelsAndTheGlobalAlpha) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) src.word32(x, y) = 0x80F08020u;
     for (const Case& c : cases) {
-        setGlobalAlpha(c.ga[0], c.ga[1], c.ga[2], c.ga[3]);
+        ztpixtest::setGlobalAlpha(c.ga[0], c.ga[1], c.ga[2], c.ga[3]);
         TestSurface dst(ztg2dFormatBGRA8888, 6, 6);
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 6; ++x) dst.word32(x, y) = 0xFF3040C0u;
@@ -249,7 +247,6 @@ TEST(BlitKernelBlends, BlendsWithThePixelsAndTheGlobalAlpha) {
         EXPECT_EQ(dst.word32(0, 0), 0xFF3040C0u) << c.what;
         EXPECT_EQ(dst.word32(5, 4), 0xFF3040C0u) << c.what;
     }
-    setGlobalAlpha(0, 0, 0, 0);
 }
 
 TEST(BlitKernelForms, PlainRoiAndMultiSourceFormsDraw) {
