@@ -38,6 +38,14 @@ public:
     // By-value view of the surface handed to the kernels.
     channelDescription getChannel() const;
 
+    // Blit geometry: the scale, rotation and translation matrices that map a
+    // pixel of region dst back into rectangle src under rotation r. They read
+    // no member of the surface.
+    static ztg2d::AffineMatrix getResizeMatrix(ztg2dRotation r, ztg2dRectangle src, ztg2dRectangle dst);
+    static ztg2d::AffineMatrix getRotationMatrix(ztg2dRotation r);
+    static ztg2d::AffineMatrix getTranslationMatrix(ztg2dRotation r, float x, float y, ztg2dRectangle src,
+                                                    ztg2dRectangle dst);
+
     // Read-only access for the implementation layer, the checks and tests.
     ztStream_t stream() const { return _stream; }
     int32_t width() const { return _width; }

@@ -61,6 +61,8 @@ void clampLast(int32_t* last, int32_t size, const char* message) {
 
 bool inverted(const ztg2dRectangle& r) { return r.rightDown.x < r.leftTop.x || r.rightDown.y < r.leftTop.y; }
 
+bool unusableBlitRectangle(const ztg2dRectangle& r) { return inverted(r) || r.leftTop.x < 0 || r.leftTop.y < 0; }
+
 }  // namespace
 
 ztg2dRectangle merge_rectangle(ztg2dRectangle rect1, ztg2dRectangle rect2) {
@@ -133,7 +135,10 @@ ztError_t BlitParameterCheck(ztg2dSurfFilterBlitParamDesc* pSrc, ztg2dSurfFilter
     clampLast(&pDst->srcRectangle.rightDown.y, s_height,
               "src image should be rightDown.y < height, rightDown.y: %d height: %d\n");
 
-    if (inverted(pDst->srcRectangle) || inverted(pDst->dstRectangle) || inverted(pDst->dstSubRectangle)) {
+    // A negative leftTop would make the kernels address outside the images:
+    // such a rectangle is refused like an inverted one.
+    if (unusableBlitRectangle(pDst->srcRectangle) || unusableBlitRectangle(pDst->dstRectangle) ||
+        unusableBlitRectangle(pDst->dstSubRectangle)) {
         ZT_Z2I_LOG(ztlog::ztLevel_enum::warn,
                    "The coordinates of the selected srcRectangle/dstRectangle/dstSubRectangle in the image are "
                    "incorrect. Please check!\n");

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "zt_z2i_class.h"
+#include "zt_z2i_blit.h"
 #include "zt_z2i_functions_internal.h"
 #include "zt_z2i_kernel.h"
 #include "zt_z2i_log.h"
@@ -98,15 +99,20 @@ ztError_t ztg2dSurfaceBase::drawText(char*, ztg2dPoint, wchar_t*, ztg2dColor, ui
 // Operations whose implementations have not landed yet.
 ztError_t ztg2dSurfaceBase::drawLine(ztg2dSurfLineParamDesc*) { return ztErrorNotYetImplemented; }
 ztError_t ztg2dSurfaceBase::drawBox(ztg2dSurfBoxParamDesc*) { return ztErrorNotYetImplemented; }
-ztError_t ztg2dSurfaceBase::blit(ztg2dSurfaceBase*, ztg2dSurfFilterBlitParamDesc*) { return ztErrorNotYetImplemented; }
-ztError_t ztg2dSurfaceBase::blitAndNormalize(ztg2dSurfaceBase*, ztg2dSurfFilterBlitParamDesc*, float*, float*) {
-    return ztErrorNotYetImplemented;
+ztError_t ztg2dSurfaceBase::blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
+    return ztg2d::genericBlit(*this, dest, pParamDesc);
+}
+ztError_t ztg2dSurfaceBase::blitAndNormalize(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc,
+                                             float* mean, float* std) {
+    return ztg2d::normalizingBlit(*this, dest, pParamDesc, mean, std);
 }
 ztError_t ztg2dSurfaceBase::overlay(ztg2dSurfaceBase*, ztg2dSurfOverlayParamDesc*) { return ztErrorNotYetImplemented; }
 ztError_t ztg2dSurfaceBase::blitperf(ztg2dSurfaceBase*, ztg2dSurfFilterBlitParamDesc*) {
     return ztErrorNotYetImplemented;
 }
-ztError_t ztg2dSurfaceBase::I420ConvertNV12(channelDescription, channelDescription) { return ztErrorNotYetImplemented; }
+ztError_t ztg2dSurfaceBase::I420ConvertNV12(channelDescription src, channelDescription dst) {
+    return ztg2d::copyI420NV12(*this, src, dst);
+}
 ztError_t ztg2dSurfaceBase::transpose(ztg2dSurfaceBase*) { return ztErrorNotYetImplemented; }
 ztError_t ztg2dSurfaceBase::rotate(ztg2dSurfaceBase*, ztg2dRotation) { return ztErrorNotYetImplemented; }
 

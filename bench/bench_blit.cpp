@@ -1,0 +1,89 @@
+// The generic blit and the normalising blit on frame-sized images: the
+// run-time switch per pixel of the base class's kernels.
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench_util.h"
+#include "zt_z2i_types.h"
+
+namespace {
+
+// A surface over caller-owned planes (device memory is host memory here).
+struct BenchSurface {
+    std::vector<std::vector<uint8_t>> planes;
+    ztg2dSurface_t handle = nullptr;
+    size_t bytes = 0;
+
+    BenchSurface(ztg2dFormat format, uint32_t w, uint32_t h, const std::vector<int32_t>& strides,
+                 const std::vector<uint32_t>& rows) {
+        ztg2dSurfResourceDesc d{};
+        d.resType = ztResTypeMultiPlane;
+        d.width = w;
+        d.height = h;
+        d.format = format;
+        d.tiling = ztg2dTilingLinear;
+        planes.resize(strides.size());
+        for (size_t p = 0; p < strides.size(); ++p) {
+            planes[p].assign((size_t)strides[p] * rows[p], (uint8_t)(37 * p + 11));
+            for (size_t i = 0; i < planes[p].size(); ++i) planes[p][i] = (uint8_t)(i * 7 + p);
+            d.planeBuffer[p] = planes[p].data();
+            d.planeStride[p] = strides[p];
+            bytes += planes[p].size();
+        }
+        ztSurfaceCreate(&handle, &d);
+    }
+    ~BenchSurface() { ztSurfaceDestroy(handle); }
+};
+
+ztg2dSurfFilterBlitParamDesc record(uint32_t sw, uint32_t sh, uint32_t dw, uint32_t dh) {
+    ztg2dSurfFilterBlitParamDesc p{};
+    p.srcRectangle = {{0, 0}, {(int32_t)sw - 1, (int32_t)sh - 1}};
+    p.dstRectangle = {{0, 0}, {(int32_t)dw - 1, (int32_t)dh - 1}};
+    p.dstSubRectangle = p.dstRectangle;
+    p.blend = ztg2dBlendNone;
+    p.rotation = ztg2dRotation0Degree;
+    p.filterType = FILTER_BLIT_BILINEAR;
+    p.colorstd = ztg2dColorStdBT601LimitRange;
+    return p;
+}
+
+template <typename Run>
+void timed(benchmark::State& state, size_t pixels, size_t bytes, Run run) {
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["Mpixel/s"] = (double)pixels * (double)state.iterations() / seconds / 1e6;
+    ztbench::reportAgainstMemcpy(state, seconds, bytes, bytes);
+}
+
+void BM_GenericBlitNV21ToBGRA(benchmark::State& state) {
+    const uint32_t sw = 1920, sh = 1080, dw = 1280, dh = 720;
+    BenchSurface src(ztg2dFormatNV21, sw, sh, {(int32_t)sw, (int32_t)sw}, {sh, sh / 2});
+    BenchSurface dst(ztg2dFormatBGRA8888, dw, dh, {(int32_t)dw * 4}, {dh});
+    auto p = record(sw, sh, dw, dh);
+    // Bytes read from the source and written to the destination (blend None
+    // does not read the destination back).
+    timed(state, (size_t)dw * dh, src.bytes + dst.bytes,
+          [&] { ztSurfaceFilterBlit(dst.handle, src.handle, &p, nullptr); });
+}
+BENCHMARK(BM_GenericBlitNV21ToBGRA)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_NormalizeBlitNV12ToRGBPlanarFloats(benchmark::State& state) {
+    const uint32_t sw = 1920, sh = 1080, dw = 640, dh = 640;
+    BenchSurface src(ztg2dFormatNV12, sw, sh, {(int32_t)sw, (int32_t)sw}, {sh, sh / 2});
+    // RGB888Planar strides of 640 bytes: each float plane holds 4 x 640 bytes per row.
+    BenchSurface dst(ztg2dFormatRGB888Planar, dw, dh, {(int32_t)dw, (int32_t)dw, (int32_t)dw}, {4 * dh, 4 * dh, 4 * dh});
+    auto p = record(sw, sh, dw, dh);
+    float mean[4] = {0.485f, 0.456f, 0.406f, 0.0f}, stdev[4] = {0.229f, 0.224f, 0.225f, 1.0f};
+    timed(state, (size_t)dw * dh, src.bytes + dst.bytes,
+          [&] { ztSurfaceFilterBlitNormalize(dst.handle, src.handle, &p, mean, stdev, nullptr); });
+}
+BENCHMARK(BM_NormalizeBlitNV12ToRGBPlanarFloats)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

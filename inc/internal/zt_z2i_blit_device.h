@@ -1,0 +1,391 @@
+// Device side of the scaling blits: the inverse mapping of a destination
+// pixel into the source rectangle, the block layouts of the blit kernels,
+// the nearest, bilinear and bicubic samplers of the generic kernels and the
+// normalising writer.
+//
+// The samplers interpolate the stored components of a source pixel (RGB
+// fields at their stored width, YUV as 8-bit Y, U, V) and convert the result
+// to RGBA16 once, so a YUV source is filtered in YUV and never in RGB.
+// Every integer tap is clamped into the source surface, so a blit never
+// reads outside the source's planes whatever its rectangles and size.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "zt_device.h"
+#include "zt_z2i_pixel.h"
+#include "zt_z2i_types.h"
+#include "zt_z2i_types_internal.h"
+
+namespace ztg2d {
+
+// ---------------------------------------------------------------------------
+// Geometry
+// ---------------------------------------------------------------------------
+
+// (m00 x + m01 y) + m02 and (m10 x + m11 y) + m12, in single precision.
+__device__ inline void applyAffine(const AffineMatrix& m, float& x, float& y) {
+    const float nx = (m.mat[0][0] * x + m.mat[0][1] * y) + m.mat[0][2];
+    const float ny = (m.mat[1][0] * x + m.mat[1][1] * y) + m.mat[1][2];
+    x = nx;
+    y = ny;
+}
+
+// Source position, relative to the source rectangle's leftTop, of the centre
+// of region pixel (dx, dy): rotation first, then scale, then translation.
+__device__ inline void mapToSource(const AffineMatrix& scale, const AffineMatrix& rotation,
+                                   const AffineMatrix& translation, uint32_t dx, uint32_t dy, float& fx,
+                                   float& fy) {
+    fx = (float)dx + 0.5f;
+    fy = (float)dy + 0.5f;
+    applyAffine(rotation, fx, fy);
+    applyAffine(scale, fx, fy);
+    applyAffine(translation, fx, fy);
+}
+
+// A float source coordinate as an unsigned integer: truncated, negative
+// values (which the mapping yields at the upper and left borders) give 0.
+__device__ inline uint32_t truncToIndex(float v) { return v > 0.0f ? (uint32_t)v : 0u; }
+
+// The same rounded to nearest, halves away from zero.
+__device__ inline uint32_t roundToIndex(float v) { return v > 0.0f ? (uint32_t)roundf(v) : 0u; }
+
+// ---------------------------------------------------------------------------
+// Stored components of a source pixel
+// ---------------------------------------------------------------------------
+
+// The source formats the samplers read (every format but the planar 10- and
+// 12-bit RGB and the 10- and 12-bit YUV ones); null for the others, which
+// sample as 0.
+__device__ inline const pixel::FormatDesc* samplerFormat(int format) {
+    const pixel::FormatDesc* d = pixel::formatDesc(format);
+    return d && d->kind != pixel::Kind::Words && d->kind != pixel::Kind::YuvDeep ? d : nullptr;
+}
+
+// Number of components a sampler filters.
+__device__ inline int filteredComponents(const pixel::FormatDesc& d) {
+    switch (d.kind) {
+        case pixel::Kind::Packed: return 4;
+        case pixel::Kind::Grey8:
+        case pixel::Kind::Grey10: return 1;
+        default: return 3;
+    }
+}
+
+__device__ inline bool isYuv(const pixel::FormatDesc& d) {
+    return d.kind == pixel::Kind::Yuv8 || d.kind == pixel::Kind::Yuv16As8;
+}
+
+// Stored width in bits of component k (R, G, B, A; Y, U, V; grey value).
+__device__ inline uint32_t componentBits(const pixel::FormatDesc& d, int k) {
+    switch (d.kind) {
+        case pixel::Kind::Packed: return d.field[k].bits;
+        case pixel::Kind::Grey10: return 10;
+        default: return 8;
+    }
+}
+
+// Stored components of pixel (x, y): R, G, B, A of packed formats, R, G, B of
+// byte formats, the value of grey formats, Y, U, V of YUV formats. The 16-bit
+// samples of P010MSB, P010LSB and I010 are reduced to 8 bits unless
+// `wholeSamples` is set.
+__device__ inline void fetchComponents(const channelDescription_st& cd, const pixel::FormatDesc& d, uint32_t x,
+                                       uint32_t y, bool wholeSamples, uint32_t c[4]) {
+    using pixel::Kind;
+    c[3] = 0;
+    switch (d.kind) {
+        case Kind::Packed: {
+            const uint32_t e = d.comp[0].unit == 4
+                                   ? *reinterpret_cast<const uint32_t*>(pixel::sampleAddress(cd, d.comp[0], x, y))
+                                   : pixel::loadWord(cd, d.comp[0], x, y);
+            for (int k = 0; k < 4; ++k) c[k] = (e >> d.field[k].shift) & ((1u << d.field[k].bits) - 1u);
+            break;
+        }
+        case Kind::Bytes:
+            if (d.comp[0].unit == 3) {
+                // A three-byte pixel starts at stride x y + 3 x, also when the
+                // stride is not a multiple of 3.
+                const uint8_t* p = static_cast<const uint8_t*>(cd.buffer[0]) + y * (uint32_t)cd.stride[0] + 3u * x;
+                for (int k = 0; k < 3; ++k) c[k] = p[d.comp[k].byte];
+            } else {
+                for (int k = 0; k < 3; ++k) c[k] = pixel::loadByte(cd, d.comp[k], x, y);
+            }
+            break;
+        case Kind::Grey8: c[0] = pixel::loadByte(cd, d.comp[0], x, y); break;
+        case Kind::Grey10: c[0] = pixel::loadWord(cd, d.comp[0], x, y) & 0x3FFu; break;
+        case Kind::Yuv8:
+            for (int k = 0; k < 3; ++k) c[k] = pixel::loadByte(cd, d.comp[k], x, y);
+            break;
+        case Kind::Yuv16As8:
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t v = pixel::loadWord(cd, d.comp[k], x, y);
+                c[k] = wholeSamples ? v : (v >> d.depth) & 0xFFu;
+            }
+            break;
+        default: c[0] = c[1] = c[2] = 0; break;
+    }
+}
+
+// Components (8-bit Y, U, V for YUV) to RGBA16 as a stored pixel converts:
+// colour fields left-aligned, alpha scaled to 16 bits, opaque without alpha.
+__device__ inline ztg2dColor64_st componentsToRGBA16(const pixel::FormatDesc& d, const uint32_t c[4],
+                                                     ztg2dColorStd_enum colorStd) {
+    using pixel::Kind;
+    switch (d.kind) {
+        case Kind::Packed:
+            return pixel::makeRGBA16((c[0] << (16u - d.field[0].bits)) & 0xFFFFu,
+                                     (c[1] << (16u - d.field[1].bits)) & 0xFFFFu,
+                                     (c[2] << (16u - d.field[2].bits)) & 0xFFFFu,
+                                     pixel::alphaTo16(c[3], d.field[3].bits));
+        case Kind::Bytes: return pixel::makeRGBA16(c[0] << 8, c[1] << 8, c[2] << 8, 0xFFFF);
+        case Kind::Grey8:
+        case Kind::Grey10: {
+            const uint32_t g = (c[0] << (16u - componentBits(d, 0))) & 0xFFFFu;
+            return pixel::makeRGBA16(g, g, g, 0xFFFF);
+        }
+        default: return pixel::yuv8ToRGBA16((int)c[0], (int)c[1], (int)c[2], colorStd);
+    }
+}
+
+__device__ inline ztg2dColor64_st zeroColour() { return pixel::makeRGBA16(0, 0, 0, 0); }
+
+// An index clamped to the last pixel of a surface side of `size` pixels.
+__device__ inline uint32_t clampIndex(uint32_t v, int size) {
+    const uint32_t last = size > 0 ? (uint32_t)size - 1u : 0u;
+    return v > last ? last : v;
+}
+
+__device__ inline int clampTap(int v, int size) { return pixel::clampInt(v, 0, size > 0 ? size - 1 : 0); }
+
+// ---------------------------------------------------------------------------
+// Samplers. (x, y) is relative to S.leftTop; the colour standard selects the
+// full-range YUV formulas for 1 and the limited-range ones otherwise.
+// ---------------------------------------------------------------------------
+
+// Position clamp of nearest and bilinear: below 0 to 0, above the absolute
+// right (bottom) edge of S to that edge.
+__device__ inline float clampPosition(float v, int32_t edge) {
+    const float c = v < 0.0f ? 0.0f : v;
+    return c > (float)edge ? (float)edge : c;
+}
+
+__device__ inline ztg2dColor64_st nearest(const channelDescription_st& src, const ztg2dRectangle_st& S, float x,
+                                          float y, ztg2dColorStd_enum colorStd) {
+    const pixel::FormatDesc* d = samplerFormat(src.format);
+    if (!d) return zeroColour();
+    const float cx = clampPosition(x, S.rightDown.x), cy = clampPosition(y, S.rightDown.y);
+    const uint32_t px = clampIndex(roundToIndex(cx + (float)S.leftTop.x), src.width);
+    const uint32_t py = clampIndex(roundToIndex(cy + (float)S.leftTop.y), src.height);
+    uint32_t c[4];
+    fetchComponents(src, *d, px, py, false, c);
+    return componentsToRGBA16(*d, c, colorStd);
+}
+
+__device__ inline ztg2dColor64_st bilinear(const channelDescription_st& src, const ztg2dRectangle_st& S, float x,
+                                           float y, ztg2dColorStd_enum colorStd) {
+    const pixel::FormatDesc* d = samplerFormat(src.format);
+    if (!d) return zeroColour();
+    const float cx = clampPosition(x, S.rightDown.x), cy = clampPosition(y, S.rightDown.y);
+    int x0 = (int)floorf(cx + (float)S.leftTop.x);
+    int x1 = S.rightDown.x > x0 ? x0 + 1 : S.rightDown.x;
+    int y0 = (int)floorf(cy + (float)S.leftTop.y);
+    int y1 = S.rightDown.y > y0 ? y0 + 1 : S.rightDown.y;
+    x0 = clampTap(x0, src.width);
+    x1 = clampTap(x1, src.width);
+    y0 = clampTap(y0, src.height);
+    y1 = clampTap(y1, src.height);
+
+    const float ax = cx - floorf(cx), bx = 1.0f - ax;
+    const float ay = cy - floorf(cy), by = 1.0f - ay;
+    uint32_t c00[4], c10[4], c01[4], c11[4];
+    fetchComponents(src, *d, (uint32_t)x0, (uint32_t)y0, false, c00);
+    fetchComponents(src, *d, (uint32_t)x1, (uint32_t)y0, false, c10);
+    fetchComponents(src, *d, (uint32_t)x0, (uint32_t)y1, false, c01);
+    fetchComponents(src, *d, (uint32_t)x1, (uint32_t)y1, false, c11);
+    const int comps = filteredComponents(*d);
+    const uint32_t cut = isYuv(*d) ? 0xFFu : 0xFFFFu;
+    uint32_t v[4] = {0, 0, 0, 0};
+    for (int k = 0; k < comps; ++k) {
+        const uint32_t top = (uint32_t)(bx * (float)c00[k] + ax * (float)c10[k]);
+        const uint32_t bottom = (uint32_t)(bx * (float)c01[k] + ax * (float)c11[k]);
+        v[k] = (uint32_t)(by * (float)top + ay * (float)bottom) & cut;
+    }
+    return componentsToRGBA16(*d, v, colorStd);
+}
+
+// Keys cubic convolution weights (a = -0.75) of fraction t.
+__device__ inline void bicubicWeights(float t, float w[4]) {
+    const float u = t + 1.0f;
+    w[0] = u * (u * (3.75f - 0.75f * u) - 6.0f) + 3.0f;
+    w[1] = t * (t * (1.25f * t - 2.25f)) + 1.0f;
+    const float s = 1.0f - t;
+    w[2] = s * (s * (1.25f * s - 2.25f)) + 1.0f;
+    w[3] = ((1.0f - w[0]) - w[1]) - w[2];
+}
+
+// Centre tap and fraction along one axis of a surface `size` pixels long:
+// the fraction survives only for 0 < i < size - 3, the centre is clamped to
+// at most size - 3, then to at least 1.
+__device__ inline int bicubicCentre(float pos, int size, float& t) {
+    int i = (int)floorf(pos);
+    t = pos - (float)i;
+    if (i <= 0 || i >= size - 3) t = 0.0f;
+    if (i > size - 3) i = size - 3;
+    if (i < 1) i = 1;
+    return i;
+}
+
+ztg2dColor64_st bicubic(const channelDescription_st& src, const ztg2dRectangle_st& S, float x, float y,
+                        ztg2dColorStd_enum colorStd);
+
+// The sampler of a filter type; FILTER_BLIT_LINEAR is served by bilinear.
+__device__ inline ztg2dColor64_st ImageResize(const channelDescription_st& src, const ztg2dRectangle_st& S,
+                                              float x, float y, ztg2dFilterBlitType_enum type,
+                                              ztg2dColorStd_enum colorStd) {
+    switch (type) {
+        case FILTER_BLIT_BILINEAR:
+        case FILTER_BLIT_LINEAR: return bilinear(src, S, x, y, colorStd);
+        case FILTER_BLIT_NEAREST: return nearest(src, S, x, y, colorStd);
+        case FILTER_BLIT_BICUBIC: return bicubic(src, S, x, y, colorStd);
+        default: return zeroColour();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Normalising writer
+// ---------------------------------------------------------------------------
+
+// ((q x 1/(2^b - 1)) - mean) x 1/std: the product in double precision,
+// rounded to float before the subtraction.
+__device__ inline float normalizeStored(uint32_t q, uint32_t bits, const normalize_arg& n, int i) {
+    const double unit = 1.0 / (double)((1u << bits) - 1u);
+    return ((float)((double)q * unit) - n.mean[i]) * n.reciprocal_std[i];
+}
+
+__device__ inline float normalizeUnit(float a, const normalize_arg& n, int i) {
+    return (a - n.mean[i]) * n.reciprocal_std[i];
+}
+
+// The GRAY10 luma of the pixel writer.
+__device__ inline uint32_t gray10Luma(const pixel::RGB16& c) {
+    return (uint32_t)((0.299 * (c.r >> 6) + 0.587 * (c.g >> 6)) + 0.114 * (c.b >> 6));
+}
+
+// Fields of a packed format in storage order: R, G, B, A (channels 0 to 3)
+// and the X bits (channel 4), ranked by their position in the element.
+__device__ inline int packedRecord(const pixel::FormatDesc& d, int channelOfPosition[4], uint32_t bitsOfPosition[4]) {
+    uint32_t shift[5], bits[5];
+    for (int k = 0; k < 4; ++k) {
+        shift[k] = d.field[k].shift;
+        bits[k] = d.field[k].bits;
+    }
+    shift[4] = d.ones ? (uint32_t)__builtin_ctz(d.ones) : 0u;
+    bits[4] = (uint32_t)__builtin_popcount(d.ones);
+    int count = 0;
+    for (int k = 0; k < 5; ++k) {
+        if (bits[k] == 0) continue;
+        int pos = 0;
+        for (int j = 0; j < 5; ++j)
+            if (bits[j] != 0 && shift[j] < shift[k]) ++pos;
+        channelOfPosition[pos] = k;
+        bitsOfPosition[pos] = bits[k];
+        ++count;
+    }
+    return count;
+}
+
+// True when the normalising blit has a float layout for a destination format
+// (the formats the pixel writer stores one pixel at a time, I420 and NV12).
+__device__ __host__ inline bool hasFloatLayout(int format) {
+    const pixel::FormatDesc* d = pixel::formatDesc(format);
+    return d && ((d->layout == pixel::Layout::Pixel && d->writable) || format == ztg2dFormatI420 ||
+                 format == ztg2dFormatNV12);
+}
+
+template <int Kind>
+__device__ void RGBA16Tosrc(const channelDescription_st& dst, uint32_t X, uint32_t Y, uint64_t colour,
+                            ztg2dColorStd_enum colorStd, const normalize_arg& n);
+
+// Writes pixel (X, Y) of a destination whose planes hold normalised floats:
+// each component q that the pixel writer would store becomes
+// (q / (2^b - 1) - mean[i]) / std[i] at its position i in the format's own
+// order (bits, bytes or planes); X fields count as 1, a 1-bit alpha as 0 or 1.
+// Packed and three-byte formats store one record of floats per pixel at the
+// pixel's element index; the other formats one float per plane at the
+// sample's index. The chroma of I420 and NV12 is written by the top-left
+// pixel of its 2 x 2 block only. Formats without a float layout are not
+// written.
+template <>
+__device__ inline void RGBA16Tosrc<1>(const channelDescription_st& dst, uint32_t X, uint32_t Y, uint64_t colour,
+                                      ztg2dColorStd_enum colorStd, const normalize_arg& n) {
+    using pixel::Kind;
+    if (!hasFloatLayout(dst.format)) return;
+    const pixel::FormatDesc& d = *pixel::formatDesc(dst.format);
+    ztg2dColor64_st c;
+    c.color = colour;
+    const pixel::RGB16 rgb = pixel::rgbOf(c);
+    union norm_union {
+        float f[4];
+    } rec;
+    // Floats of sample k: records of `len` floats at the sample's element
+    // index (the pitch is the byte stride read in the sample's unit).
+    const auto at = [&](int k, uint32_t len) -> float* {
+        const pixel::Sample& s = d.comp[k];
+        const uint32_t e = pixel::sampleIndex(s, dst.stride[s.plane], X, Y) - s.off;
+        return static_cast<float*>(dst.buffer[s.plane]) + (size_t)e * len + s.off;
+    };
+    switch (d.kind) {
+        case Kind::Packed: {
+            int channel[4];
+            uint32_t bits[4];
+            const int count = packedRecord(d, channel, bits);
+            const uint32_t ch[3] = {rgb.r, rgb.g, rgb.b};
+            for (int i = 0; i < count; ++i) {
+                if (channel[i] == 4)
+                    rec.f[i] = normalizeUnit(1.0f, n, i);
+                else if (channel[i] == 3 && bits[i] == 1)
+                    rec.f[i] = normalizeUnit(c.rgba.A != 0 ? 1.0f : 0.0f, n, i);
+                else if (channel[i] == 3)
+                    rec.f[i] = normalizeStored(pixel::alphaFrom16(c.rgba.A, bits[i]), bits[i], n, i);
+                else
+                    rec.f[i] = normalizeStored(ch[channel[i]] >> (16u - bits[i]), bits[i], n, i);
+            }
+            float* out = at(0, (uint32_t)count);
+            for (int i = 0; i < count; ++i) out[i] = rec.f[i];
+            return;
+        }
+        case Kind::Bytes:
+        case Kind::Words: {
+            const uint32_t b = d.kind == Kind::Bytes ? 8u : d.depth;
+            const uint32_t ch[3] = {rgb.r >> (16u - b), rgb.g >> (16u - b), rgb.b >> (16u - b)};
+            if (d.comp[0].unit == 3) {
+                // One record of three floats, components in byte order.
+                for (int k = 0; k < 3; ++k) rec.f[d.comp[k].byte] = normalizeStored(ch[k], b, n, d.comp[k].byte);
+                float* out = at(0, 3);
+                for (int i = 0; i < 3; ++i) out[i] = rec.f[i];
+            } else {
+                for (int k = 0; k < 3; ++k) *at(k, 1) = normalizeStored(ch[k], b, n, d.comp[k].plane);
+            }
+            return;
+        }
+        case Kind::Grey8: *at(0, 1) = normalizeStored(pixel::luma8(rgb, colorStd), 8, n, 0); return;
+        case Kind::Grey10: *at(0, 1) = normalizeStored(gray10Luma(rgb), 10, n, 0); return;
+        default: break;
+    }
+    // YUV: 8-bit by the colour standard, 10- and 12-bit by their formulas.
+    uint32_t yuv[3];
+    const uint32_t b = d.kind == Kind::YuvDeep ? d.depth : 8u;
+    if (d.kind == Kind::YuvDeep) {
+        yuv[0] = pixel::lumaDeep(rgb, d.depth);
+        pixel::chromaDeep(rgb, d.depth, yuv[1], yuv[2]);
+    } else {
+        yuv[0] = pixel::luma8(rgb, colorStd);
+        pixel::chroma8(rgb, colorStd, yuv[1], yuv[2]);
+    }
+    *at(0, 1) = normalizeStored(yuv[0], b, n, 0);
+    if (d.layout != pixel::Layout::Pixel && ((X | Y) & 1u) != 0) return;
+    for (int k = 1; k < 3; ++k) *at(k, 1) = normalizeStored(yuv[k], b, n, k);
+}
+
+}  // namespace ztg2d

@@ -1,0 +1,151 @@
+// Host side of the base class's generic blit, normalising blit and I420 <->
+// NV12 copy: the blit geometry, the checks and the choice of kernel.
+#include "zt_z2i_blit.h"
+
+#include "zt_math_host.h"
+#include "zt_z2i_blit_device.h"
+#include "zt_z2i_class.h"
+#include "zt_z2i_functions_internal.h"
+#include "zt_z2i_kernel.h"
+#include "zt_z2i_log.h"
+
+using ztg2d::AffineMatrix;
+
+namespace {
+
+int32_t rectWidth(const ztg2dRectangle& r) { return r.rightDown.x - r.leftTop.x + 1; }
+int32_t rectHeight(const ztg2dRectangle& r) { return r.rightDown.y - r.leftTop.y + 1; }
+bool turned(ztg2dRotation r) { return r == ztg2dRotationRight90Degree || r == ztg2dRotationLeft90Degree; }
+
+AffineMatrix matrix(float m00, float m01, float m02, float m10, float m11, float m12) {
+    AffineMatrix m;
+    m.mat[0][0] = m00;
+    m.mat[0][1] = m01;
+    m.mat[0][2] = m02;
+    m.mat[1][0] = m10;
+    m.mat[1][1] = m11;
+    m.mat[1][2] = m12;
+    return m;
+}
+
+}  // namespace
+
+// With a quarter turn the source width pairs with the region's height.
+AffineMatrix ztg2dSurfaceBase::getResizeMatrix(ztg2dRotation r, ztg2dRectangle src, ztg2dRectangle dst) {
+    const float sw = (float)rectWidth(src), sh = (float)rectHeight(src);
+    const float mw = (float)rectWidth(dst), mh = (float)rectHeight(dst);
+    const float sx = turned(r) ? sw / mh : sw / mw;
+    const float sy = turned(r) ? sh / mw : sh / mh;
+    return matrix(sx, 0.0f, 0.0f, 0.0f, sy, 0.0f);
+}
+
+AffineMatrix ztg2dSurfaceBase::getRotationMatrix(ztg2dRotation r) {
+    const double a = (double)(float)((int)r * 0.5);
+    const float c = (float)zt_math_func_host_cospi(a);
+    const float s = (float)zt_math_func_host_sinpi(a);
+    return matrix(c, s, 0.0f, -s, c, 0.0f);
+}
+
+// Moves the rotated and scaled pixel centres back into the source rectangle:
+// x (the region's width - 1) serves rotation 1, y (its height - 1) rotation 3.
+AffineMatrix ztg2dSurfaceBase::getTranslationMatrix(ztg2dRotation r, float x, float y, ztg2dRectangle src,
+                                                   ztg2dRectangle dst) {
+    const float sw = (float)rectWidth(src), sh = (float)rectHeight(src);
+    const float mw = (float)rectWidth(dst), mh = (float)rectHeight(dst);
+    AffineMatrix m = matrix(1.0f, 0.0f, -0.5f, 0.0f, 1.0f, -0.5f);
+    switch (r) {
+        case ztg2dRotationRight90Degree: m.mat[1][2] = (sh / mw) * x; break;
+        case ztg2dRotation180Degree:
+            m.mat[0][2] = sw - 0.5f;
+            m.mat[1][2] = sh - 0.5f;
+            break;
+        case ztg2dRotationLeft90Degree: m.mat[0][2] = (sw / mh) * y; break;
+        default: break;
+    }
+    return m;
+}
+
+namespace ztg2d {
+
+namespace {
+
+// Checks and corrects the record, fixes the region and builds the kernel
+// arguments shared by the generic and the normalising blit (pixel_size is
+// left to the caller). ztErrorInvalidValue when the check fails or the
+// region is empty.
+ztError_t prepareBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase& dst, ztg2dSurfFilterBlitParamDesc* pParamDesc,
+                      BlitLaunch& a) {
+    if (!imgutils::SurfaceUsable(src) || !imgutils::SurfaceUsable(dst)) return ztErrorInvalidValue;
+    ztg2dSurfFilterBlitParamDesc p;
+    const ztError_t status = imgutils::BlitParameterCheck(pParamDesc, &p, dst.width(), dst.height(), dst.format(),
+                                                          src.width(), src.height(), src.format());
+    if (status != ztSuccess) return status;
+    const ztg2dRectangle D = imgutils::merge_rectangle(p.dstRectangle, p.dstSubRectangle);
+    if (imgutils::RectangleEmpty(D)) return ztErrorInvalidValue;
+
+    a.src = src.getChannel();
+    a.dst = dst.getChannel();
+    a.scale = ztg2dSurfaceBase::getResizeMatrix(p.rotation, p.srcRectangle, D);
+    a.rotation = ztg2dSurfaceBase::getRotationMatrix(p.rotation);
+    a.translation = ztg2dSurfaceBase::getTranslationMatrix(p.rotation, (float)(rectWidth(D) - 1),
+                                                           (float)(rectHeight(D) - 1), p.srcRectangle, D);
+    a.srcRect = p.srcRectangle;
+    a.dstRect = D;
+    a.pixel_size = 0;
+    a.blend = p.blend;
+    a.ColorStd = p.colorstd;
+    a.type = p.filterType;
+    return ztSuccess;
+}
+
+}  // namespace
+
+ztError_t genericBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
+    if (!dest || !pParamDesc) return ztErrorInvalidValue;
+    BlitLaunch a;
+    const ztError_t status = prepareBlit(src, *dest, pParamDesc, a);
+    if (status != ztSuccess) return status;
+    a.pixel_size = imgutils::AdjustBlock((uint32_t)rectWidth(a.dstRect), (uint32_t)rectHeight(a.dstRect),
+                                         dest->format());
+    pixel::Layout layout;
+    if (!blockLayoutFor(dest->format(), layout)) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::info, "Not support image format\n");
+        return ztSuccess;
+    }
+    launchBlit(layout, a, src.stream());
+    return ztSuccess;
+}
+
+ztError_t normalizingBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc,
+                          const float* mean, const float* std) {
+    if (!dest || !pParamDesc || !mean || !std) return ztErrorInvalidValue;
+    BlitLaunch a;
+    const ztError_t status = prepareBlit(src, *dest, pParamDesc, a);
+    if (status != ztSuccess) return status;
+    if (a.blend != ztg2dBlendNone)
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn,
+                   "warning: blitAndNormalize with blend type except ztg2dBlendNone may cause issues\n");
+    normalize_arg n;
+    for (int i = 0; i < 4; ++i) {
+        n.mean[i] = mean[i];
+        n.reciprocal_std[i] = 1.0f / std[i];
+    }
+    a.pixel_size = (uint32_t)rectWidth(a.dstRect) * (uint32_t)rectHeight(a.dstRect);
+    launchNormalizeBlit(a, n, src.stream());
+    return ztSuccess;
+}
+
+bool copiesAsI420NV12(const channelDescription& src, const channelDescription& dst) {
+    const bool pair = (src.format == ztg2dFormatI420 && dst.format == ztg2dFormatNV12) ||
+                      (src.format == ztg2dFormatNV12 && dst.format == ztg2dFormatI420);
+    return pair && src.width == dst.width && src.height == dst.height && src.width > 0 && src.height > 0 &&
+           src.width % 2 == 0 && src.height % 2 == 0;
+}
+
+ztError_t copyI420NV12(ztg2dSurfaceBase& surface, const channelDescription& src, const channelDescription& dst) {
+    if (!copiesAsI420NV12(src, dst)) return ztErrorInvalidValue;
+    launchI420NV12Copy(src, dst, surface.stream());
+    return ztSuccess;
+}
+
+}  // namespace ztg2d

@@ -1,0 +1,275 @@
+// Kernels of the generic blit (one per destination chroma layout), of the
+// normalising blit and of the I420 <-> NV12 copy, with the host functions
+// that launch them. The filter, blend and colour standard are run-time
+// arguments: one kernel per layout serves every format pair.
+#include "zt_z2i_blit.h"
+
+#include "zt_z2i_blit_device.h"
+#include "zt_z2i_kernel.h"
+#include "zt_z2i_launch.h"
+
+namespace ztg2d {
+
+// ---------------------------------------------------------------------------
+// Bicubic sampler: a called function, shared by every generic kernel.
+// ---------------------------------------------------------------------------
+
+__device__ ztg2dColor64_st bicubic(const channelDescription_st& src, const ztg2dRectangle_st& S, float x, float y,
+                                   ztg2dColorStd_enum colorStd) {
+    const pixel::FormatDesc* d = samplerFormat(src.format);
+    if (!d) return zeroColour();
+
+    float tx, ty;
+    const int ix = bicubicCentre((float)S.leftTop.x + x, src.width, tx);
+    const int iy = bicubicCentre((float)S.leftTop.y + y, src.height, ty);
+    float wx[4], wy[4];
+    bicubicWeights(tx, wx);
+    bicubicWeights(ty, wy);
+    uint32_t rows[4];
+    for (int r = 0; r < 4; ++r) rows[r] = (uint32_t)clampTap(iy - 1 + r, src.height);
+
+    // 10-bit 4:2:0 samples are filtered whole and reduced afterwards.
+    const bool whole = d->kind == pixel::Kind::Yuv16As8;
+    const int comps = filteredComponents(*d);
+    float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int j = 0; j < 4; ++j) {
+        const uint32_t col = (uint32_t)clampTap(ix - 1 + j, src.width);
+        uint32_t c[4][4];
+        for (int r = 0; r < 4; ++r) fetchComponents(src, *d, col, rows[r], whole, c[r]);
+        for (int k = 0; k < comps; ++k) {
+            const float sum = ((wy[0] * (float)c[0][k] + wy[1] * (float)c[1][k]) + wy[2] * (float)c[2][k]) +
+                              wy[3] * (float)c[3][k];
+            v[k] = j == 0 ? wx[0] * sum : v[k] + wx[j] * sum;
+        }
+    }
+
+    uint32_t q[4] = {0, 0, 0, 0};
+    for (int k = 0; k < comps; ++k) {
+        if (whole) {
+            // P010MSB: 0..65535 >> 8; P010LSB and I010: 0..1023 >> 2.
+            const int32_t hi = d->depth == 8 ? 65535 : 1023;
+            q[k] = (uint32_t)pixel::clampInt((int32_t)v[k], 0, hi) >> d->depth;
+        } else {
+            q[k] = (uint32_t)pixel::clampInt((int32_t)v[k], 0, (int32_t)((1u << componentBits(*d, k)) - 1u));
+        }
+    }
+    return componentsToRGBA16(*d, q, colorStd);
+}
+
+}  // namespace ztg2d
+
+namespace ztg2d {
+
+// ---------------------------------------------------------------------------
+// Generic blit: one work item per chroma block of the destination region.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Source positions of the pixels of a block, in the block's pixel order,
+// from the mapped position (fx, fy) of its first pixel. Subsampled layouts
+// sample whole source blocks: integer positions aligned like the destination
+// block, except along the axis a 4:2:2 or 4:1:1 run does not cover, and the
+// second pixel of a 4:4:0 pair, which stay fractional. With rotation 1 or 3
+// (rotation m00 = 0) a run goes down the source instead of across.
+template <pixel::Layout L>
+__device__ inline void samplePositions(float fx, float fy, const AffineMatrix& rotation, float* px, float* py) {
+    using pixel::Layout;
+    const bool turned = (int32_t)rotation.mat[0][0] == 0;
+    if constexpr (L == Layout::Pixel) {
+        px[0] = fx;
+        py[0] = fy;
+    } else if constexpr (L == Layout::C420 || L == Layout::C410) {
+        constexpr uint32_t side = L == Layout::C420 ? 2u : 4u;
+        const uint32_t sx = (L == Layout::C420 ? roundToIndex(fx) : truncToIndex(fx)) & ~(side - 1u);
+        const uint32_t sy = (L == Layout::C420 ? roundToIndex(fy) : truncToIndex(fy)) & ~(side - 1u);
+        for (uint32_t j = 0; j < side; ++j)
+            for (uint32_t i = 0; i < side; ++i) {
+                px[j * side + i] = (float)(sx + i);
+                py[j * side + i] = (float)(sy + j);
+            }
+    } else if constexpr (L == Layout::C422 || L == Layout::C411) {
+        constexpr uint32_t run = L == Layout::C422 ? 2u : 4u;
+        const uint32_t sx = truncToIndex(fx) & ~(run - 1u);
+        const uint32_t sy = truncToIndex(fy) & ~(run - 1u);
+        for (uint32_t k = 0; k < run; ++k) {
+            px[k] = turned ? fx : (float)(sx + k);
+            py[k] = turned ? (float)(sy + k) : fy;
+        }
+    } else {  // C440
+        px[0] = fx;
+        py[0] = fy;
+        px[1] = turned ? (float)((truncToIndex(fx) & ~1u) + 1u) : fx;
+        py[1] = turned ? fy : (float)((truncToIndex(fy) & ~1u) + 1u);
+    }
+}
+
+// Rounded 16-bit average of sixteen colours taken as a tree of pairs.
+__device__ inline pixel::RGB16 treeAverage16(const ztg2dColor64_st* c) {
+    uint32_t v[3][16];
+    for (int k = 0; k < 16; ++k) {
+        v[0][k] = c[k].rgba.R;
+        v[1][k] = c[k].rgba.G;
+        v[2][k] = c[k].rgba.B;
+    }
+    for (int n = 16; n > 1; n >>= 1)
+        for (int ch = 0; ch < 3; ++ch)
+            for (int k = 0; k < n / 2; ++k) v[ch][k] = (v[ch][2 * k] + 1u + v[ch][2 * k + 1]) >> 1;
+    return pixel::RGB16{v[0][0], v[1][0], v[2][0]};
+}
+
+// Writes the blended colours of a block with the writer of its layout, under
+// the call's colour standard.
+template <pixel::Layout L>
+__device__ inline void writeBlock(const channelDescription_st& dst, uint32_t x, uint32_t y,
+                                  const ztg2dColor64_st* c, ztg2dColorStd_enum std) {
+    using pixel::Layout;
+    if constexpr (L == Layout::Pixel) RGBA16ToSrcPixel(dst, x, y, c[0], std);
+    if constexpr (L == Layout::C420) RGBA16ToSrc420(dst, x, y, c[0], c[1], c[2], c[3], std);
+    if constexpr (L == Layout::C422) RGBA16ToSrc422(dst, x, y, c[0], c[1], std);
+    if constexpr (L == Layout::C440) RGBA16ToSrc440(dst, x, y, c[0], c[1], std);
+    if constexpr (L == Layout::C411)
+        pixel::writeYuvBlock<4, 1>(dst, *pixel::formatDesc(ztg2dFormatYUV411P), x, y, c, std);
+    if constexpr (L == Layout::C410) {
+        const pixel::FormatDesc& d =
+            *pixel::formatDesc(dst.format == ztg2dFormatYUV410P ? ztg2dFormatYUV410P : ztg2dFormatYUV410VP);
+        for (uint32_t j = 0; j < 4; ++j)
+            for (uint32_t i = 0; i < 4; ++i) pixel::writeLuma(dst, d, x + i, y + j, pixel::rgbOf(c[j * 4 + i]), std);
+        pixel::writeChroma(dst, d, x, y, treeAverage16(c), std);
+    }
+}
+
+template <pixel::Layout L>
+__device__ inline void blitBlock(const channelDescription_st& src, const channelDescription_st& dst,
+                                 const AffineMatrix& scale, const AffineMatrix& rotation,
+                                 const AffineMatrix& translation, const ztg2dRectangle_st& srcRect,
+                                 const ztg2dRectangle_st& dstRect, uint32_t pixel_size, ztg2dBlend_enum blend,
+                                 ztg2dColorStd_enum ColorStd, ztg2dFilterBlitType_enum type) {
+    const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
+    if (t >= pixel_size) return;
+    using B = BlockShape<L>;
+    const uint32_t mw = (uint32_t)(dstRect.rightDown.x - dstRect.leftTop.x + 1);
+    const BlockOrigin o = blockOrigin<L>(t, clipWidthFor(L, mw), dstRect);
+    float fx, fy;
+    mapToSource(scale, rotation, translation, o.x - (uint32_t)dstRect.leftTop.x, o.y - (uint32_t)dstRect.leftTop.y,
+                fx, fy);
+    float px[B::w * B::h], py[B::w * B::h];
+    samplePositions<L>(fx, fy, rotation, px, py);
+    const ztg2dSurfSetAlphaParamDesc_st ga = BlendGlobalAlpha;
+    // Clear and None do not depend on the destination: it is not read back.
+    const bool readsDestination = BlendSelectors(blend).usesDestination();
+    ztg2dColor64_st c[B::w * B::h];
+    for (uint32_t j = 0; j < B::h; ++j)
+        for (uint32_t i = 0; i < B::w; ++i) {
+            const uint32_t k = j * B::w + i;
+            const ztg2dColor64_st s = ImageResize(src, srcRect, px[k], py[k], type, ColorStd);
+            c[k] = blendRGBA16(s, readsDestination ? srcToRGBA16(dst, o.x + i, o.y + j, ColorStd) : s, blend, ga);
+        }
+    writeBlock<L>(dst, o.x, o.y, c, ColorStd);
+}
+
+}  // namespace
+
+#define ZT_BLIT_KERNEL(Name, L)                                                                                  \
+    __global__ void Name(channelDescription_st src, channelDescription_st dst, AffineMatrix scale,              \
+                         AffineMatrix rotation, AffineMatrix translation, ztg2dRectangle_st srcRect,            \
+                         ztg2dRectangle_st dstRect, uint32_t pixel_size, ztg2dBlend_enum blend,                 \
+                         ztg2dColorStd_enum ColorStd, ztg2dFilterBlitType_enum type) {                          \
+        blitBlock<L>(src, dst, scale, rotation, translation, srcRect, dstRect, pixel_size, blend, ColorStd, type); \
+    }
+
+ZT_BLIT_KERNEL(BlitKernel, pixel::Layout::Pixel)
+ZT_BLIT_KERNEL(BlitKernel420, pixel::Layout::C420)
+ZT_BLIT_KERNEL(BlitKernel422, pixel::Layout::C422)
+ZT_BLIT_KERNEL(BlitKernel440, pixel::Layout::C440)
+ZT_BLIT_KERNEL(BlitKernel411, pixel::Layout::C411)
+ZT_BLIT_KERNEL(BlitKernel410, pixel::Layout::C410)
+#undef ZT_BLIT_KERNEL
+
+void launchBlit(pixel::Layout layout, const BlitLaunch& a, ztStream_t stream) {
+    launchForLayout<BlitKernel, BlitKernel420, BlitKernel422, BlitKernel440, BlitKernel411, BlitKernel410>(
+        layout, a.pixel_size, stream, a.src, a.dst, a.scale, a.rotation, a.translation, a.srcRect, a.dstRect,
+        a.pixel_size, a.blend, a.ColorStd, a.type);
+}
+
+// ---------------------------------------------------------------------------
+// Normalising blit: one work item per pixel of the region.
+// ---------------------------------------------------------------------------
+
+__global__ void NormalizeBlitKernel(channelDescription_st src, channelDescription_st dst, AffineMatrix scale,
+                                    AffineMatrix rotation, AffineMatrix translation, ztg2dRectangle_st srcRect,
+                                    ztg2dRectangle_st dstRect, uint32_t pixel_size, ztg2dBlend_enum blend,
+                                    ztg2dColorStd_enum ColorStd, ztg2dFilterBlitType_enum type,
+                                    normalize_arg normalize) {
+    const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
+    // A destination without a float layout is left untouched.
+    if (t >= pixel_size || !hasFloatLayout(dst.format)) return;
+    const uint32_t mw = (uint32_t)(dstRect.rightDown.x - dstRect.leftTop.x + 1);
+    const uint32_t dx = t % mw, dy = t / mw;
+    const uint32_t X = (uint32_t)dstRect.leftTop.x + dx, Y = (uint32_t)dstRect.leftTop.y + dy;
+    float fx, fy;
+    mapToSource(scale, rotation, translation, dx, dy, fx, fy);
+    const ztg2dColor64_st s = ImageResize(src, srcRect, fx, fy, type, ColorStd);
+    const bool readsDestination = BlendSelectors(blend).usesDestination();
+    const ztg2dColor64_st c = blendRGBA16(s, readsDestination ? srcToRGBA16(dst, X, Y, ColorStd) : s, blend);
+    RGBA16Tosrc<1>(dst, X, Y, c.color, ColorStd, normalize);
+}
+
+void launchNormalizeBlit(const BlitLaunch& a, const normalize_arg& normalize, ztStream_t stream) {
+    ztLaunch<NormalizeBlitKernel>(gridFor(a.pixel_size), blockFor(), 0, stream, a.src, a.dst, a.scale, a.rotation,
+                                  a.translation, a.srcRect, a.dstRect, a.pixel_size, a.blend, a.ColorStd, a.type,
+                                  normalize);
+}
+
+// ---------------------------------------------------------------------------
+// I420 <-> NV12 copy: one work item per luma sample; the first quarter of
+// the items also moves one chroma pair. Sizes are even (the caller checks).
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Copies the luma sample of item t and returns true when t also owns a
+// chroma pair, with its chroma row r2 and column c2.
+__device__ inline bool copyLuma(const channelDescription_st& src, const channelDescription_st& dst, uint32_t t,
+                                uint32_t& r2, uint32_t& c2) {
+    const uint32_t W = (uint32_t)src.width, H = (uint32_t)src.height;
+    if (t >= W * H) return false;
+    const uint32_t r = t / W, c = t % W;
+    static_cast<uint8_t*>(dst.buffer[0])[r * (uint32_t)dst.stride[0] + c] =
+        static_cast<const uint8_t*>(src.buffer[0])[r * (uint32_t)src.stride[0] + c];
+    const uint32_t k = W >> 1;
+    if (k == 0 || t >= (W * H) >> 2) return false;
+    r2 = t / k;
+    c2 = t % k;
+    return true;
+}
+
+}  // namespace
+
+__global__ void ConvertI420toNV12Kernel(channelDescription_st src, channelDescription_st dst) {
+    const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
+    uint32_t r2, c2;
+    if (!copyLuma(src, dst, t, r2, c2)) return;
+    uint8_t* uv = static_cast<uint8_t*>(dst.buffer[1]) + r2 * (uint32_t)dst.stride[1] + 2u * c2;
+    uv[0] = static_cast<const uint8_t*>(src.buffer[1])[r2 * (uint32_t)src.stride[1] + c2];
+    uv[1] = static_cast<const uint8_t*>(src.buffer[2])[r2 * (uint32_t)src.stride[2] + c2];
+}
+
+__global__ void ConvertNV12toI420Kernel(channelDescription_st src, channelDescription_st dst) {
+    const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
+    uint32_t r2, c2;
+    if (!copyLuma(src, dst, t, r2, c2)) return;
+    const uint8_t* uv = static_cast<const uint8_t*>(src.buffer[1]) + r2 * (uint32_t)src.stride[1] + 2u * c2;
+    static_cast<uint8_t*>(dst.buffer[1])[r2 * (uint32_t)dst.stride[1] + c2] = uv[0];
+    static_cast<uint8_t*>(dst.buffer[2])[r2 * (uint32_t)dst.stride[2] + c2] = uv[1];
+}
+
+void launchI420NV12Copy(const channelDescription_st& src, const channelDescription_st& dst, ztStream_t stream) {
+    const uint32_t n = (uint32_t)dst.width * (uint32_t)dst.height;
+    if (src.format == ztg2dFormatI420)
+        ztLaunch<ConvertI420toNV12Kernel>(gridFor(n), blockFor(), 0, stream, src, dst);
+    else
+        ztLaunch<ConvertNV12toI420Kernel>(gridFor(n), blockFor(), 0, stream, src, dst);
+}
+
+}  // namespace ztg2d

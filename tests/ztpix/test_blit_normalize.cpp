@@ -1,0 +1,186 @@
+// The normalising blit: the float layout of every destination format, the
+// component order and the mean and reciprocal standard deviation of each
+// position, and its refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "blit_test_util.h"
+#include "ztpix_log_capture.h"
+
+namespace {
+
+using zttest::blitRecord;
+using zttest::rect;
+using zttest::TestSurface;
+
+const float kMean[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+const float kStd[4] = {0.5f, 0.25f, 2.0f, 4.0f};
+
+// q / (2^bits - 1) as the writer rounds it: the product in double, then float.
+float unitOf(uint32_t q, int bits) { return (float)((double)q * (1.0 / (double)((1u << bits) - 1u))); }
+
+float normalized(float unit, int i) { return (unit - kMean[i]) * (1.0f / kStd[i]); }
+
+// Where one expected float lies for pixel (x, y): plane, the divisor that
+// turns the byte stride into the pitch, record length and slot, and how
+// chroma is addressed (0: per pixel, 1: I420 chroma, 2: NV12 chroma).
+struct Expect {
+    int plane, pitchDiv, recordLength, slot, position;
+    float unit;
+    int chroma;
+};
+
+Expect rec(int div, int len, int slot, float unit) { return Expect{0, div, len, slot, slot, unit, 0}; }
+Expect plane(int p, int div, int position, float unit) { return Expect{p, div, 1, 0, position, unit, 0}; }
+
+// Source colour: R 0xF0, G 0x80, B 0x20, A 0x80 as read: colour bytes
+// left-aligned, alpha widened by 257.
+constexpr uint32_t R16 = 0xF000, G16 = 0x8000, B16 = 0x2000;
+
+TEST(BlitNormalize, EveryFloatLayoutInTheFormatsOwnOrder) {
+    const float r8 = unitOf(0xF0, 8), g8 = unitOf(0x80, 8), b8 = unitOf(0x20, 8), a8 = unitOf(0x80, 8);
+    const float r5 = unitOf(R16 >> 11, 5), g5 = unitOf(G16 >> 11, 5), b5 = unitOf(B16 >> 11, 5);
+    const float r4 = unitOf(R16 >> 12, 4), g4 = unitOf(G16 >> 12, 4), b4 = unitOf(B16 >> 12, 4);
+    const float a4 = unitOf(7, 4);  // floor(0x8080 x 15 / 65535)
+    const float g6 = unitOf(G16 >> 10, 6);
+    const float r10 = unitOf(R16 >> 6, 10), g10 = unitOf(G16 >> 6, 10), b10 = unitOf(B16 >> 6, 10);
+    const float a2 = unitOf(1, 2), one = 1.0f;
+    // Limited-range Y, U, V of (240, 128, 32): 146, 69, 183; full range:
+    // 151, 61, 192; 10-bit: 581, 277, 736; 12-bit: 2325, 1108, 2944; GRAY10 602.
+    const float y8 = unitOf(146, 8), u8 = unitOf(69, 8), v8 = unitOf(183, 8);
+    struct Case {
+        ztg2dFormat format;
+        int floatFactor;
+        ztg2dColorStd std;
+        std::vector<Expect> expect;
+    } cases[] = {
+        {ztg2dFormatRGBA8888, 4, ztg2dColorStdBT601LimitRange, {rec(4, 4, 0, r8), rec(4, 4, 1, g8), rec(4, 4, 2, b8), rec(4, 4, 3, a8)}},
+        {ztg2dFormatBGRA8888, 4, ztg2dColorStdBT601LimitRange, {rec(4, 4, 0, b8), rec(4, 4, 1, g8), rec(4, 4, 2, r8), rec(4, 4, 3, a8)}},
+        {ztg2dFormatBGRX8888, 4, ztg2dColorStdBT601LimitRange, {rec(4, 4, 0, b8), rec(4, 4, 1, g8), rec(4, 4, 2, r8), rec(4, 4, 3, one)}},
+        {ztg2dFormatABGR8888, 4, ztg2dColorStdBT601LimitRange, {rec(4, 4, 0, a8), rec(4, 4, 1, b8), rec(4, 4, 2, g8), rec(4, 4, 3, r8)}},
+        {ztg2dFormatARGB8888, 4, ztg2dColorStdBT601LimitRange, {rec(4, 4, 0, a8), rec(4, 4, 1, r8), rec(4, 4, 2, g8), rec(4, 4, 3, b8)}},
+        {ztg2dFormatB10G10R10A2, 4, ztg2dColorStdBT601LimitRange, {rec(4, 4, 0, b10), rec(4, 4, 1, g10), rec(4, 4, 2, r10), rec(4, 4, 3, a2)}},
+        {ztg2dFormatR5G5B5A1, 8, ztg2dColorStdBT601LimitRange, {rec(2, 4, 0, r5), rec(2, 4, 1, g5), rec(2, 4, 2, b5), rec(2, 4, 3, one)}},
+        {ztg2dFormatB5G5R5X1, 8, ztg2dColorStdBT601LimitRange, {rec(2, 4, 0, b5), rec(2, 4, 1, g5), rec(2, 4, 2, r5), rec(2, 4, 3, one)}},
+        {ztg2dFormatA1R5G5B5, 8, ztg2dColorStdBT601LimitRange, {rec(2, 4, 0, one), rec(2, 4, 1, r5), rec(2, 4, 2, g5), rec(2, 4, 3, b5)}},
+        {ztg2dFormatRGBA4444, 8, ztg2dColorStdBT601LimitRange, {rec(2, 4, 0, r4), rec(2, 4, 1, g4), rec(2, 4, 2, b4), rec(2, 4, 3, a4)}},
+        {ztg2dFormatBGRX4444, 8, ztg2dColorStdBT601LimitRange, {rec(2, 4, 0, b4), rec(2, 4, 1, g4), rec(2, 4, 2, r4), rec(2, 4, 3, one)}},
+        {ztg2dFormatABGR4444, 8, ztg2dColorStdBT601LimitRange, {rec(2, 4, 0, a4), rec(2, 4, 1, b4), rec(2, 4, 2, g4), rec(2, 4, 3, r4)}},
+        {ztg2dFormatBGR565, 6, ztg2dColorStdBT601LimitRange, {rec(2, 3, 0, b5), rec(2, 3, 1, g6), rec(2, 3, 2, r5)}},
+        {ztg2dFormatRGB565, 6, ztg2dColorStdBT601LimitRange, {rec(2, 3, 0, r5), rec(2, 3, 1, g6), rec(2, 3, 2, b5)}},
+        {ztg2dFormatRGB888, 4, ztg2dColorStdBT601LimitRange, {rec(3, 3, 0, r8), rec(3, 3, 1, g8), rec(3, 3, 2, b8)}},
+        {ztg2dFormatBGR888, 4, ztg2dColorStdBT601LimitRange, {rec(3, 3, 0, b8), rec(3, 3, 1, g8), rec(3, 3, 2, r8)}},
+        {ztg2dFormatRGB888Planar, 4, ztg2dColorStdBT601LimitRange, {plane(0, 1, 0, r8), plane(1, 1, 1, g8), plane(2, 1, 2, b8)}},
+        {ztg2dFormatBGR888Planar, 4, ztg2dColorStdBT601LimitRange, {plane(0, 1, 0, b8), plane(1, 1, 1, g8), plane(2, 1, 2, r8)}},
+        {ztg2dFormatRGBP10, 2, ztg2dColorStdBT601LimitRange, {plane(0, 2, 0, r10), plane(1, 2, 1, g10), plane(2, 2, 2, b10)}},
+        {ztg2dFormatRGBP12, 2, ztg2dColorStdBT601LimitRange,
+         {plane(0, 2, 0, unitOf(R16 >> 4, 12)), plane(1, 2, 1, unitOf(G16 >> 4, 12)), plane(2, 2, 2, unitOf(B16 >> 4, 12))}},
+        {ztg2dFormatYUV444P, 4, ztg2dColorStdBT601LimitRange, {plane(0, 1, 0, y8), plane(1, 1, 1, u8), plane(2, 1, 2, v8)}},
+        {ztg2dFormatYUV444P, 4, ztg2dColorStdBT601FullRange,
+         {plane(0, 1, 0, unitOf(151, 8)), plane(1, 1, 1, unitOf(61, 8)), plane(2, 1, 2, unitOf(192, 8))}},
+        {ztg2dFormatYUV444P10, 2, ztg2dColorStdBT601LimitRange,
+         {plane(0, 2, 0, unitOf(581, 10)), plane(1, 2, 1, unitOf(277, 10)), plane(2, 2, 2, unitOf(736, 10))}},
+        {ztg2dFormatYUV444P12, 2, ztg2dColorStdBT601LimitRange,
+         {plane(0, 2, 0, unitOf(2325, 12)), plane(1, 2, 1, unitOf(1108, 12)), plane(2, 2, 2, unitOf(2944, 12))}},
+        {ztg2dFormatGRAY8, 4, ztg2dColorStdBT601LimitRange, {plane(0, 1, 0, y8)}},
+        {ztg2dFormatYUV400, 4, ztg2dColorStdBT601LimitRange, {plane(0, 1, 0, y8)}},
+        {ztg2dFormatGRAY10, 2, ztg2dColorStdBT601LimitRange, {plane(0, 2, 0, unitOf(602, 10))}},
+        {ztg2dFormatI420, 4, ztg2dColorStdBT601LimitRange,
+         {plane(0, 1, 0, y8), Expect{1, 1, 1, 0, 1, u8, 1}, Expect{2, 1, 1, 0, 2, v8, 1}}},
+        {ztg2dFormatNV12, 4, ztg2dColorStdBT601LimitRange,
+         {plane(0, 1, 0, y8), Expect{1, 1, 1, 0, 1, u8, 2}, Expect{1, 1, 1, 1, 2, v8, 2}}},
+    };
+    const int w = 6, h = 4;
+    for (const ztg2dFormat sourceFormat : {ztg2dFormatBGRA8888, ztg2dFormatRGBA8888}) {
+        TestSurface src(sourceFormat, 4, 4, 8, 0);
+        const uint32_t colour = sourceFormat == ztg2dFormatBGRA8888 ? 0x80F08020u : 0x802080F0u;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) src.word32(x, y) = colour;
+        for (const Case& c : cases) {
+            // RGB888 rows: a stride that is a multiple of 3 bytes.
+            TestSurface dst(c.format, w, h, c.format == ztg2dFormatRGB888 || c.format == ztg2dFormatBGR888 ? 6 : 8,
+                            64, 0, c.floatFactor);
+            const auto before = dst.snapshot();
+            // The region is (2, 0)-(5, 3) of the 6 x 4 destination.
+            auto p = blitRecord(rect(0, 0, 3, 3), rect(2, 0, 5, 3), FILTER_BLIT_NEAREST, ztg2dRotation0Degree,
+                                ztg2dBlendNone, c.std);
+            ASSERT_EQ(ztSurfaceFilterBlitNormalize(dst.handle(), src.handle(), &p, const_cast<float*>(kMean),
+                                                   const_cast<float*>(kStd), nullptr),
+                      ztSuccess)
+                << c.format;
+            for (int y = 0; y < h; ++y)
+                for (int x = 2; x < w; ++x)
+                    for (const Expect& e : c.expect) {
+                        const int pitch = dst.stride(e.plane) / e.pitchDiv;
+                        size_t index;
+                        if (e.chroma == 0)
+                            index = ((size_t)y * pitch + x) * e.recordLength + e.slot;
+                        else
+                            index = (size_t)(y >> 1) * pitch + (e.chroma == 1 ? (x >> 1) : (x & ~1)) + e.slot;
+                        EXPECT_EQ(dst.floats(e.plane)[index], normalized(e.unit, e.position))
+                            << "format " << c.format << " source " << sourceFormat << " at " << x << "," << y
+                            << " position " << e.position;
+                    }
+            EXPECT_TRUE(dst.guardsIntact()) << c.format;
+            // Columns 0 and 1 are outside the region: their floats are untouched.
+            const std::vector<std::vector<uint8_t>> after = dst.snapshot();
+            const Expect& first = c.expect[0];
+            const int pitch = dst.stride(first.plane) / first.pitchDiv;
+            const size_t o = (size_t)(2 * pitch) * first.recordLength * sizeof(float) + 64;
+            EXPECT_EQ(after[(size_t)first.plane][o], before[(size_t)first.plane][o]) << c.format;
+        }
+    }
+}
+
+TEST(BlitNormalize, FormatsWithoutFloatLayoutAreLeftUntouched) {
+    TestSurface src(ztg2dFormatBGRA8888, 4, 4, 8, 0, 0x66);
+    const float mean[4] = {0, 0, 0, 0}, std[4] = {1, 1, 1, 1};
+    for (ztg2dFormat f : {ztg2dFormatYV12, ztg2dFormatNV21, ztg2dFormatYU16, ztg2dFormatYUV411P, ztg2dFormatYUV410P,
+                          ztg2dFormatYUV16, ztg2dFormatP010MSB, ztg2dFormatYUYV}) {
+        TestSurface dst(f, 8, 8, 8, 64, 0x3C, 4);
+        const auto before = dst.snapshot();
+        auto p = blitRecord(rect(0, 0, 3, 3), rect(0, 0, 7, 7), FILTER_BLIT_BILINEAR);
+        EXPECT_EQ(ztSurfaceFilterBlitNormalize(dst.handle(), src.handle(), &p, const_cast<float*>(mean),
+                                               const_cast<float*>(std), nullptr),
+                  ztSuccess)
+            << f;
+        EXPECT_EQ(dst.snapshot(), before) << f;
+    }
+}
+
+TEST(BlitNormalize, ZeroDeviationNullArraysAndBlendWarning) {
+    TestSurface src(ztg2dFormatBGRA8888, 2, 2, 8, 0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) src.word32(x, y) = 0xFF008040u;  // R 0, G 0x80, B 0x40
+    TestSurface dst(ztg2dFormatRGBA8888, 2, 2, 8, 64, 0, 4);
+    auto p = blitRecord(rect(0, 0, 1, 1), rect(0, 0, 1, 1), FILTER_BLIT_NEAREST);
+
+    // std 0: an infinite reciprocal; a centred value of 0 gives NaN.
+    float mean[4] = {-1.0f, 0.0f, unitOf(0x40, 8), 0.0f};
+    float std[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    ASSERT_EQ(ztSurfaceFilterBlitNormalize(dst.handle(), src.handle(), &p, mean, std, nullptr), ztSuccess);
+    EXPECT_TRUE(std::isinf(dst.floats(0)[0]) && dst.floats(0)[0] > 0);
+    EXPECT_EQ(dst.floats(0)[1], unitOf(0x80, 8));
+    EXPECT_TRUE(std::isnan(dst.floats(0)[2]));
+
+    // Null arrays: refused before anything is queued.
+    const auto before = dst.snapshot();
+    EXPECT_EQ(ztSurfaceFilterBlitNormalize(dst.handle(), src.handle(), &p, nullptr, std, nullptr), ztErrorInvalidValue);
+    EXPECT_EQ(ztSurfaceFilterBlitNormalize(dst.handle(), src.handle(), &p, mean, nullptr, nullptr), ztErrorInvalidValue);
+    EXPECT_EQ(dst.snapshot(), before);
+
+    // A blend other than None warns once and still runs.
+    ztpixtest::LogCapture log;
+    p.blend = ztg2dBlendSrcOver;
+    float unitStd[4] = {1, 1, 1, 1}, zero[4] = {0, 0, 0, 0};
+    ASSERT_EQ(ztSurfaceFilterBlitNormalize(dst.handle(), src.handle(), &p, zero, unitStd, nullptr), ztSuccess);
+    const std::vector<ztpixtest::LogLine> expected = {
+        {ztlog::ztLevel_enum::warn, "warning: blitAndNormalize with blend type except ztg2dBlendNone may cause issues\n"}};
+    EXPECT_EQ(log.lines(), expected);
+}
+
+}  // namespace
