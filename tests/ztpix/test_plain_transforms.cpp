@@ -142,13 +142,14 @@ TEST(TransposeMirror, SmallImageGivesExactBytes) {
 TEST(TransposeMirror, EveryFormAndSelectorMatchesTheReference) {
     ztStream_t stream;
     ASSERT_EQ(ztStreamCreate(&stream), ztSuccess);
-    // Each image spans several blocks of work items; the tall one has more
-    // rows than a transpose handles in one band. Extra step bytes that are
-    // not a whole pixel are dropped: rows start at whole-pixel steps.
+    // Each image spans several blocks of work items; the tall ones have more
+    // rows than a transpose handles in one band, with a partial last band or
+    // (128 rows) none. Extra step bytes that are not a whole pixel are
+    // dropped: rows start at whole-pixel steps.
     struct Steps {
         int width, height, srcExtra, dstExtra;
     };
-    const Steps stepCases[] = {{45, 29, 0, 0}, {45, 29, 1, 2}, {37, 150, 7, 5}, {150, 70, 0, 3}};
+    const Steps stepCases[] = {{45, 29, 0, 0}, {45, 29, 1, 2}, {37, 150, 7, 5}, {150, 70, 0, 3}, {19, 128, 2, 1}};
     for (const PlainForm& f : kForms) {
         for (int selector : selectorsOf(f)) {
             for (const Steps& st : stepCases) {
@@ -191,6 +192,8 @@ TEST(TransposeMirror, EveryFormAndSelectorMatchesTheReference) {
 }
 
 TEST(TransposeMirror, UnknownSelectorLeavesTheDestinationUnchanged) {
+    ztStream_t other;
+    ASSERT_EQ(ztStreamCreate(&other), ztSuccess);
     const int width = 6, height = 4;
     for (const PlainForm& f : kForms) {
         for (int selector : f.transpose ? std::vector<int>{2, -1, 100} : std::vector<int>{3, -1, 100}) {
@@ -198,8 +201,12 @@ TEST(TransposeMirror, UnknownSelectorLeavesTheDestinationUnchanged) {
             const int step = 8 * static_cast<int>(f.pixelBytes);
             GuardedBuffer src(static_cast<size_t>(step) * 8), dst(static_cast<size_t>(step) * 8);
             fillPattern(src.data(), src.size());
+            // Nothing is launched, yet the synchronous form waits for the device.
+            zttest::SlowMarker marker;
+            ASSERT_EQ(ztLaunchHostFunc(other, &zttest::SlowMarker::fn, &marker), ztSuccess);
             EXPECT_EQ(f.sync(src.data(), step, dst.data(), step, ztg2dSize{width, height}, selector, nullptr),
                       ztSuccess);
+            EXPECT_TRUE(marker.done);
             EXPECT_EQ(f.async(src.data(), step, dst.data(), step, ztg2dSize{width, height}, selector, nullptr),
                       ztSuccess);
             ASSERT_EQ(ztDeviceSynchronize(), ztSuccess);
@@ -207,6 +214,7 @@ TEST(TransposeMirror, UnknownSelectorLeavesTheDestinationUnchanged) {
             EXPECT_TRUE(dst.guardsIntact());
         }
     }
+    ztStreamDestroy(other);
 }
 
 TEST(TransposeMirror, EmptyImageWritesNothingAndTheSynchronousFormWaitsForTheDevice) {

@@ -90,9 +90,10 @@ TiledImage makeImage(const TiledCase& c) {
         for (int col = 0; col < w; ++col) {
             const uint16_t v = chroma[static_cast<size_t>(r) * wp + col];
             if (interleaved) put(lumaSize + r * pitch + col, v);
-            // Planar: a U plane then a V plane, each of pitch P / 2.
+            // Planar: a U plane then a V plane, sample (r x P + c) / 2 of
+            // each (planes of pitch P / 2 when P is even).
             const size_t plane = lumaSize + (col % 2 == 0 ? 0 : lumaSize / 4);
-            if (planar) put(plane + r * (pitch / 2) + col / 2, v);
+            if (planar) put(plane + (r * pitch + col) / 2, v);
         }
     }
     return img;
@@ -106,6 +107,8 @@ TEST(TiledConversion, ConvertsEveryLayoutAndLeavesPaddingUntouched) {
         {"P010 to P010 with source padding", ztg2dFormatTiledP010, ztg2dFormatP010LSB, 6, 4, 2, 0, 0},
         {"P010 to P010, padded, two blocks", ztg2dFormatTiledP010, ztg2dFormatP010LSB, 42, 30, 2, 2, 3},
         {"P010 to I010, two blocks", ztg2dFormatTiledP010, ztg2dFormatI010, 40, 36, 0, 0, 6},
+        {"NV12 to I420, odd destination pitch", ztg2dFormatTiledNV12, ztg2dFormatI420, 6, 6, 2, 2, 1},
+        {"P010 to I010, odd destination pitch", ztg2dFormatTiledP010, ztg2dFormatI010, 10, 4, 2, 0, 3},
         {"NV12 to format 0: luma only", ztg2dFormatTiledNV12, ztg2dFormatRGBA8888, 12, 8, 4, 0, 0},
         {"NV12 to a 10-bit format: luma only", ztg2dFormatTiledNV12, ztg2dFormatP010LSB, 12, 8, 0, 0, 2},
         {"P010 to I420: 16-bit luma only", ztg2dFormatTiledP010, ztg2dFormatI420, 12, 8, 0, 0, 2},
