@@ -11,16 +11,15 @@
 
 namespace ztbench {
 
-// Seconds per memcpy of `bytes`, single-threaded, averaged over enough runs.
-inline double memcpySeconds(size_t bytes) {
-    std::vector<unsigned char> a(bytes, 1), b(bytes, 2);
-    std::memcpy(b.data(), a.data(), bytes);
+// Seconds per call of `op`, single-threaded, averaged over 200 ms of calls.
+template <typename Op>
+double secondsPerCall(Op op) {
+    op(0);
     int reps = 0;
     const auto start = std::chrono::steady_clock::now();
     auto now = start;
     do {
-        std::memcpy(b.data(), a.data(), bytes);
-        benchmark::DoNotOptimize(b.data());
+        op(reps);
         benchmark::ClobberMemory();
         ++reps;
         now = std::chrono::steady_clock::now();
@@ -28,19 +27,21 @@ inline double memcpySeconds(size_t bytes) {
     return std::chrono::duration<double>(now - start).count() / reps;
 }
 
+// Seconds per memcpy / memset of `bytes`.
+inline double memcpySeconds(size_t bytes) {
+    std::vector<unsigned char> a(bytes, 1), b(bytes, 2);
+    return secondsPerCall([&](int) {
+        std::memcpy(b.data(), a.data(), bytes);
+        benchmark::DoNotOptimize(b.data());
+    });
+}
+
 inline double memsetSeconds(size_t bytes) {
     std::vector<unsigned char> b(bytes, 2);
-    int reps = 0;
-    const auto start = std::chrono::steady_clock::now();
-    auto now = start;
-    do {
-        std::memset(b.data(), reps & 0xff, bytes);
+    return secondsPerCall([&](int rep) {
+        std::memset(b.data(), rep & 0xff, bytes);
         benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-        ++reps;
-        now = std::chrono::steady_clock::now();
-    } while (now - start < std::chrono::milliseconds(200));
-    return std::chrono::duration<double>(now - start).count() / reps;
+    });
 }
 
 // Adds the counters "ratio_vs_memcpy" (time of one iteration over the time of

@@ -409,7 +409,8 @@ ztError_t ztMemsetAsync(void* devPtr, int value, size_t count, ztStream_t stream
 
 // A device variable's storage is its host variable; the copies take effect at
 // once, for every kernel that runs afterwards.
-ztError_t ztMemcpyToSymbol(const void* symbol, const void* src, size_t count, size_t offset, ztMemcpyKind kind) {
+static ztError_t copySymbol(const void* symbol, size_t count, size_t offset, ztMemcpyKind kind, const void* hostPtr,
+                            bool toSymbol) {
     if (!validKind(kind)) return ztErrorInvalidMemcpyDirection;
     Runtime& r = rt();
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -417,22 +418,21 @@ ztError_t ztMemcpyToSymbol(const void* symbol, const void* src, size_t count, si
     if (it == r.vars.end()) return ztErrorInvalidSymbol;
     if (offset > it->second.size || count > it->second.size - offset) return ztErrorInvalidValue;
     if (count == 0) return ztSuccess;
-    if (src == nullptr) return ztErrorInvalidValue;
-    std::memcpy(static_cast<unsigned char*>(const_cast<void*>(symbol)) + offset, src, count);
+    if (hostPtr == nullptr) return ztErrorInvalidValue;
+    unsigned char* var = static_cast<unsigned char*>(const_cast<void*>(symbol)) + offset;
+    if (toSymbol)
+        std::memcpy(var, hostPtr, count);
+    else
+        std::memcpy(const_cast<void*>(hostPtr), var, count);
     return ztSuccess;
 }
 
+ztError_t ztMemcpyToSymbol(const void* symbol, const void* src, size_t count, size_t offset, ztMemcpyKind kind) {
+    return copySymbol(symbol, count, offset, kind, src, true);
+}
+
 ztError_t ztMemcpyFromSymbol(void* dst, const void* symbol, size_t count, size_t offset, ztMemcpyKind kind) {
-    if (!validKind(kind)) return ztErrorInvalidMemcpyDirection;
-    Runtime& r = rt();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    auto it = r.vars.find(symbol);
-    if (it == r.vars.end()) return ztErrorInvalidSymbol;
-    if (offset > it->second.size || count > it->second.size - offset) return ztErrorInvalidValue;
-    if (count == 0) return ztSuccess;
-    if (dst == nullptr) return ztErrorInvalidValue;
-    std::memcpy(dst, static_cast<const unsigned char*>(symbol) + offset, count);
-    return ztSuccess;
+    return copySymbol(symbol, count, offset, kind, dst, false);
 }
 
 // ---------------------------------------------------------------------------

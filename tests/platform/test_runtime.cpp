@@ -10,28 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "stream_gate.h"
 #include "zt_device.h"
 
 namespace {
 
-struct Gate {
-    std::mutex m;
-    std::condition_variable cv;
-    bool open = false;
-    void release() {
-        {
-            std::lock_guard<std::mutex> l(m);
-            open = true;
-        }
-        cv.notify_all();
-    }
-    void wait() {
-        std::unique_lock<std::mutex> l(m);
-        cv.wait(l, [&] { return open; });
-    }
-    static void waitFn(void* p) { static_cast<Gate*>(p)->wait(); }
-    static void releaseFn(void* p) { static_cast<Gate*>(p)->release(); }
-};
+using zttest::Gate;
 
 struct Params {
     int add;

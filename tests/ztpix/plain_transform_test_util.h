@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "stream_gate.h"
 #include "ztruntime.h"
 
 namespace zttest {
@@ -52,24 +53,7 @@ private:
     unsigned char* base_ = nullptr;
 };
 
-// Holds a stream at a host function until release().
-struct Gate {
-    std::mutex m;
-    std::condition_variable cv;
-    bool open = false;
-    void release() {
-        {
-            std::lock_guard<std::mutex> l(m);
-            open = true;
-        }
-        cv.notify_all();
-    }
-    static void waitFn(void* p) {
-        auto* g = static_cast<Gate*>(p);
-        std::unique_lock<std::mutex> l(g->m);
-        g->cv.wait(l, [&] { return g->open; });
-    }
-};
+using zttest::Gate;
 
 // Runs `call` while `stream` is held by a gate and returns its status; fails
 // the test if the call waits for the held work (it would never return).

@@ -23,6 +23,7 @@ struct Gate {
         std::unique_lock<std::mutex> l(g->m);
         g->cv.wait(l, [g] { return g->open; });
     }
+    static void releaseFn(void* p) { static_cast<Gate*>(p)->release(); }
 };
 
 }  // namespace zttest
