@@ -190,6 +190,39 @@ TEST(FillKernel, ClearStoresBlack) {
     }
 }
 
+// Clear and None store what they store without reading the destination; the
+// same results reached through blends that read it must give the same bytes
+// in every format: blend 3 (D x (1 - srcAlpha)) of an opaque colour is 0
+// like Clear, SrcOver of an opaque colour is the colour like None.
+TEST(FillKernel, BlendsWithoutTheDestinationStoreWhatReadingBlendsStore) {
+    struct Pair {
+        const char* what;
+        int direct, viaDestination;
+    };
+    const Pair kPairs[] = {{"Clear", ztg2dBlendClear, 3}, {"None", ztg2dBlendNone, ztg2dBlendSrcOver}};
+    const ztg2dColor opaque = colour8(0xC8, 0x64, 0x32, 0xFF);
+    for (int format = 0; format < 52; ++format) {
+        for (const Pair& pair : kPairs) {
+            SCOPED_TRACE("format " + std::to_string(format) + ", " + pair.what);
+            PlaneImage direct(format, 8, 8, 48, 0x5A), viaDestination(format, 8, 8, 48, 0x5A);
+            for (int p = 0; p < PlaneImage::kPlanes; ++p)
+                for (size_t k = 0; k < direct.planeBytes(); ++k) {
+                    const auto v = static_cast<unsigned char>(k * 37 + p * 91 + 11);
+                    direct.at(p, static_cast<std::ptrdiff_t>(k)) = v;
+                    viaDestination.at(p, static_cast<std::ptrdiff_t>(k)) = v;
+                }
+            Surface a(direct), b(viaDestination);
+            ztg2dSurfFillParamDesc pa = fillParams(1, 1, 6, 6, pair.direct, opaque);
+            ztg2dSurfFillParamDesc pb = fillParams(1, 1, 6, 6, pair.viaDestination, opaque);
+            EXPECT_EQ(a.baseFill(&pa), ztSuccess);
+            EXPECT_EQ(b.baseFill(&pb), ztSuccess);
+            for (int p = 0; p < PlaneImage::kPlanes; ++p)
+                for (size_t k = 0; k < direct.allocBytes(); ++k)
+                    ASSERT_EQ(int(direct.raw(p)[k]), int(viaDestination.raw(p)[k])) << "plane " << p << " byte " << k;
+        }
+    }
+}
+
 using ztpixtest::setGlobalAlpha;
 using FillBlend = ztpixtest::GlobalAlphaReset;
 
