@@ -236,8 +236,8 @@ __device__ inline int bicubicCentre(float pos, int size, float& t) {
     return i;
 }
 
-ztg2dColor64_st bicubic(const channelDescription_st& src, const ztg2dRectangle_st& S, float x, float y,
-                        ztg2dColorStd_enum colorStd);
+__device__ ztg2dColor64_st bicubic(const channelDescription_st& src, const ztg2dRectangle_st& S, float x, float y,
+                                   ztg2dColorStd_enum colorStd);
 
 // The sampler of a filter type; FILTER_BLIT_LINEAR is served by bilinear.
 __device__ inline ztg2dColor64_st ImageResize(const channelDescription_st& src, const ztg2dRectangle_st& S,

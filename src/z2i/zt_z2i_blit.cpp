@@ -69,17 +69,20 @@ namespace ztg2d {
 
 namespace {
 
-// Checks and corrects the record, fixes the region and builds the kernel
-// arguments shared by the generic and the normalising blit (pixel_size is
-// left to the caller). ztErrorInvalidValue when the check fails or the
-// region is empty.
-ztError_t prepareBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase& dst, ztg2dSurfFilterBlitParamDesc* pParamDesc,
-                      BlitLaunch& a) {
+// Checks the surfaces and corrects the record into `p`; a non-zero status
+// ends the blit.
+ztError_t checkBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase& dst, ztg2dSurfFilterBlitParamDesc* pParamDesc,
+                    ztg2dSurfFilterBlitParamDesc& p) {
     if (!imgutils::SurfaceUsable(src) || !imgutils::SurfaceUsable(dst)) return ztErrorInvalidValue;
-    ztg2dSurfFilterBlitParamDesc p;
-    const ztError_t status = imgutils::BlitParameterCheck(pParamDesc, &p, dst.width(), dst.height(), dst.format(),
-                                                          src.width(), src.height(), src.format());
-    if (status != ztSuccess) return status;
+    return imgutils::BlitParameterCheck(pParamDesc, &p, dst.width(), dst.height(), dst.format(), src.width(),
+                                        src.height(), src.format());
+}
+
+// Fixes the region of a corrected record and builds the kernel arguments
+// shared by the generic and the normalising blit (pixel_size is left to the
+// caller). ztErrorInvalidValue when the region is empty.
+ztError_t prepareBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase& dst, const ztg2dSurfFilterBlitParamDesc& p,
+                      BlitLaunch& a) {
     const ztg2dRectangle D = imgutils::merge_rectangle(p.dstRectangle, p.dstSubRectangle);
     if (imgutils::RectangleEmpty(D)) return ztErrorInvalidValue;
 
@@ -102,8 +105,11 @@ ztError_t prepareBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase& dst, ztg2dSurfFil
 
 ztError_t genericBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
     if (!dest || !pParamDesc) return ztErrorInvalidValue;
+    ztg2dSurfFilterBlitParamDesc p;
+    ztError_t status = checkBlit(src, *dest, pParamDesc, p);
+    if (status != ztSuccess) return status;
     BlitLaunch a;
-    const ztError_t status = prepareBlit(src, *dest, pParamDesc, a);
+    status = prepareBlit(src, *dest, p, a);
     if (status != ztSuccess) return status;
     a.pixel_size = imgutils::AdjustBlock((uint32_t)rectWidth(a.dstRect), (uint32_t)rectHeight(a.dstRect),
                                          dest->format());
@@ -119,12 +125,17 @@ ztError_t genericBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFi
 ztError_t normalizingBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc,
                           const float* mean, const float* std) {
     if (!dest || !pParamDesc || !mean || !std) return ztErrorInvalidValue;
-    BlitLaunch a;
-    const ztError_t status = prepareBlit(src, *dest, pParamDesc, a);
+    ztg2dSurfFilterBlitParamDesc p;
+    ztError_t status = checkBlit(src, *dest, pParamDesc, p);
     if (status != ztSuccess) return status;
-    if (a.blend != ztg2dBlendNone)
+    // The warning comes before the region is fixed: an empty region still
+    // reports the blend.
+    if (p.blend != ztg2dBlendNone)
         ZT_Z2I_LOG(ztlog::ztLevel_enum::warn,
                    "warning: blitAndNormalize with blend type except ztg2dBlendNone may cause issues\n");
+    BlitLaunch a;
+    status = prepareBlit(src, *dest, p, a);
+    if (status != ztSuccess) return status;
     normalize_arg n;
     for (int i = 0; i < 4; ++i) {
         n.mean[i] = mean[i];

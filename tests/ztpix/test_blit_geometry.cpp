@@ -4,6 +4,7 @@
 // against a reference written here in plain loops from the formulas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -205,6 +206,49 @@ TEST(BlitGeometry, TinySourcesStayInsideTheSurfaceWithEveryFilter) {
                     << sz[0] << "x" << sz[1] << " format " << f << " filter " << filter;
                 EXPECT_TRUE(dst.guardsIntact());
             }
+}
+
+TEST(BlitGeometry, YuvSourcesAreFilteredInYuvThenConverted) {
+    // Limited-range colours worked out by hand from the interpolated Y, U, V;
+    // averaging the converted colours instead gives the values in comments.
+    struct Case {
+        const char* what;
+        ztg2dFormat format;
+        int w, h;
+        ztg2dFilterBlitType filter;
+        ztg2dRectangle S, D;
+        int x;  // destination pixel checked
+        uint32_t want;
+    } cases[] = {
+        // A 4 x 2 source into one pixel samples half-way between x = 1 and
+        // x = 2, which lie in different chroma blocks: Y 80, U 120, V 125 give RGB (70, 80, 58); the average of
+        // the two converted pixels would be (90, 80, 97).
+        {"NV21 bilinear", ztg2dFormatNV21, 4, 2, FILTER_BLIT_BILINEAR, rect(0, 0, 3, 1), rect(0, 0, 0, 0), 0,
+         0xFF46503Au},
+        // Taps 0x2000, 0x30F0, 0x30F0, 0x2000 at fraction 0.5 filter to
+        // 13341 as whole samples, 52 after >> 8 (grey 42); reducing them
+        // first would give 51 (grey 41).
+        {"P010MSB bicubic", ztg2dFormatP010MSB, 8, 2, FILTER_BLIT_BICUBIC, rect(0, 0, 7, 1), rect(0, 0, 3, 0), 1,
+         0xFF2A2A2Au},
+    };
+    for (const Case& c : cases) {
+        TestSurface src(c.format, c.w, c.h, 8, 0);
+        if (c.format == ztg2dFormatNV21) {
+            const uint8_t luma[4] = {60, 60, 100, 100}, vu[4] = {70, 200, 180, 40};  // V before U
+            for (int y = 0; y < 2; ++y) std::copy(luma, luma + 4, src.row(0, y));
+            std::copy(vu, vu + 4, src.row(1, 0));
+        } else {
+            const uint16_t luma[8] = {0x2000, 0x2000, 0x30F0, 0x30F0, 0x2000, 0x2000, 0x2000, 0x2000};
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 8; ++x) src.word16(0, x, y) = luma[x];
+            for (int x = 0; x < 8; ++x) src.word16(1, x, 0) = 0x8000;
+        }
+        const int dw = c.D.rightDown.x + 1;
+        TestSurface dst(ztg2dFormatBGRA8888, dw, 1);
+        auto p = blitRecord(c.S, c.D, c.filter);
+        ASSERT_EQ(ztSurfaceFilterBlit(dst.handle(), src.handle(), &p, nullptr), ztSuccess) << c.what;
+        EXPECT_EQ(dst.word32(c.x, 0), c.want) << c.what;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -181,6 +181,17 @@ TEST(BlitNormalize, ZeroDeviationNullArraysAndBlendWarning) {
     const std::vector<ztpixtest::LogLine> expected = {
         {ztlog::ztLevel_enum::warn, "warning: blitAndNormalize with blend type except ztg2dBlendNone may cause issues\n"}};
     EXPECT_EQ(log.lines(), expected);
+
+    // The warning precedes the region: an empty region still warns, then
+    // fails with nothing written.
+    ztpixtest::LogCapture emptyLog;
+    const auto beforeEmpty = dst.snapshot();
+    p.dstSubRectangle = rect(0, 0, 0, 0);
+    p.dstRectangle = rect(1, 1, 1, 1);
+    EXPECT_EQ(ztSurfaceFilterBlitNormalize(dst.handle(), src.handle(), &p, zero, unitStd, nullptr),
+              ztErrorInvalidValue);
+    EXPECT_EQ(emptyLog.lines(), expected);
+    EXPECT_EQ(dst.snapshot(), beforeEmpty);
 }
 
 }  // namespace
