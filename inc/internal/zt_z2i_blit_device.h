@@ -272,6 +272,22 @@ __device__ inline uint32_t gray10Luma(const pixel::RGB16& c) {
     return (uint32_t)((0.299 * (c.r >> 6) + 0.587 * (c.g >> 6)) + 0.114 * (c.b >> 6));
 }
 
+// Position of the lowest set bit (0 for 0), and the number of set bits.
+__device__ inline uint32_t lowestSetBit(uint32_t v) {
+    uint32_t n = 0;
+    while (v != 0 && (v & 1u) == 0) {
+        v >>= 1;
+        ++n;
+    }
+    return n;
+}
+
+__device__ inline uint32_t setBitCount(uint32_t v) {
+    uint32_t n = 0;
+    for (; v != 0; v &= v - 1u) ++n;
+    return n;
+}
+
 // Fields of a packed format in storage order: R, G, B, A (channels 0 to 3)
 // and the X bits (channel 4), ranked by their position in the element.
 __device__ inline int packedRecord(const pixel::FormatDesc& d, int channelOfPosition[4], uint32_t bitsOfPosition[4]) {
@@ -280,8 +296,8 @@ __device__ inline int packedRecord(const pixel::FormatDesc& d, int channelOfPosi
         shift[k] = d.field[k].shift;
         bits[k] = d.field[k].bits;
     }
-    shift[4] = d.ones ? (uint32_t)__builtin_ctz(d.ones) : 0u;
-    bits[4] = (uint32_t)__builtin_popcount(d.ones);
+    shift[4] = lowestSetBit(d.ones);
+    bits[4] = setBitCount(d.ones);
     int count = 0;
     for (int k = 0; k < 5; ++k) {
         if (bits[k] == 0) continue;
