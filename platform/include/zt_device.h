@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -101,13 +102,16 @@ struct Kernel<K> {
     template <size_t... I>
     static void runThreads(const unsigned char* args, dim3 block, std::index_sequence<I...>) {
         (void)args;  // unused by kernels without parameters
+        // Local copies: stores of the kernel cannot alias them, so the
+        // compiler keeps them in registers across work items.
+        const std::tuple<A...> values(*reinterpret_cast<const A*>(args + kOffsets.at[I])...);
         for (unsigned int z = 0; z < block.z; ++z) {
             for (unsigned int y = 0; y < block.y; ++y) {
                 threadIdx.y = y;
                 threadIdx.z = z;
                 for (unsigned int x = 0; x < block.x; ++x) {
                     threadIdx.x = x;
-                    K(*reinterpret_cast<const A*>(args + kOffsets.at[I])...);
+                    K(std::get<I>(values)...);
                 }
             }
         }
