@@ -168,12 +168,12 @@ namespace ztg2d {
 // those of ztg2dBlendNone.
 struct BlendSelectors {
     uint32_t hi, lo;
-    __device__ explicit BlendSelectors(ztg2dBlend_enum blend)
-        : hi(static_cast<uint32_t>(blend) >> 4), lo(static_cast<uint32_t>(blend) & 15u) {
-        if (hi > 3 || lo > 3) {
-            hi = 1;
-            lo = 0;
-        }
+    __device__ explicit BlendSelectors(ztg2dBlend_enum blend) {
+        // Both selectors are at most 3 exactly when no bit outside 0x33 is set.
+        const uint32_t v = static_cast<uint32_t>(blend);
+        const bool inTables = (v & ~0x33u) == 0;
+        hi = inTables ? v >> 4 : 1u;
+        lo = inTables ? v & 15u : 0u;
     }
     // 0 x S + 0 x D and 1 x S + 0 x D do not depend on D or on any alpha.
     __device__ bool usesDestination() const { return lo != 0 || hi > 1; }

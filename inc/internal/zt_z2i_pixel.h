@@ -241,12 +241,15 @@ __device__ __forceinline__ uint32_t alphaTo16(uint32_t v, uint32_t bits) {
     return v * alphaUnit(bits);
 }
 
+// a is a 16-bit value. The quotients by 21845, 4369 and 257 are taken as a
+// 32-bit product and a shift, which equal them for every a below 65536: no
+// division instruction, whatever the compiler thinks of the path.
 __device__ __forceinline__ uint32_t alphaFrom16(uint32_t a, uint32_t bits) {
     if (bits == 1) return a != 0;
     switch (bits) {
-        case 2: return a / 21845u;
-        case 4: return a / 4369u;
-        case 8: return a / 257u;
+        case 2: return (a * 0xC001u) >> 30;
+        case 4: return (a * 0xF001u) >> 28;
+        case 8: return (a * 0xFF01u) >> 24;
         default: return a / alphaUnit(bits);
     }
 }
