@@ -2,7 +2,10 @@
 // that launch them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "zt_device.h"
 #include "zt_z2i_launch.h"
@@ -165,12 +168,12 @@ namespace ztg2d {
 // those of ztg2dBlendNone.
 struct BlendSelectors {
     uint32_t hi, lo;
-    __device__ explicit BlendSelectors(ztg2dBlend_enum blend)
-        : hi(static_cast<uint32_t>(blend) >> 4), lo(static_cast<uint32_t>(blend) & 15u) {
-        if (hi > 3 || lo > 3) {
-            hi = 1;
-            lo = 0;
-        }
+    __device__ explicit BlendSelectors(ztg2dBlend_enum blend) {
+        // Both selectors are at most 3 exactly when no bit outside 0x33 is set.
+        const uint32_t v = static_cast<uint32_t>(blend);
+        const bool inTables = (v & ~0x33u) == 0;
+        hi = inTables ? v >> 4 : 1u;
+        lo = inTables ? v & 15u : 0u;
     }
     // 0 x S + 0 x D and 1 x S + 0 x D do not depend on D or on any alpha.
     __device__ bool usesDestination() const { return lo != 0 || hi > 1; }
@@ -257,31 +260,105 @@ __device__ __forceinline__ BlockOrigin blockOrigin(uint32_t t, uint32_t clipwidt
                        (static_cast<uint32_t>(clip.leftTop.y) + B::h * by) & B::maskY};
 }
 
-// Reads every pixel of the block at (x, y), blends `color` over it and writes
-// the block with the layout's writer, limited range.
+// Format value that stands for the surface's own format, looked up at run
+// time, where a template takes a format.
+constexpr int kAnyFormat = -1;
+
+// The 8-bit formats of layout L that have a writer: the formats the block
+// kernels of L specialise, so that every field of the format's description
+// folds to a constant.
 template <pixel::Layout L>
+constexpr bool isSpecialisedFormat(int format) {
+    const pixel::FormatDesc& d = pixel::table::kFormats[format];
+    return d.layout == L && d.writable && !pixel::isDeep(d);
+}
+
+template <pixel::Layout L>
+constexpr int specialisedFormatCount() {
+    int n = 0;
+    for (int f = 0; f < pixel::kFormatCount; ++f) n += isSpecialisedFormat<L>(f);
+    return n;
+}
+
+template <pixel::Layout L>
+struct SpecialisedFormats {
+    int value[specialisedFormatCount<L>()];
+};
+
+template <pixel::Layout L>
+constexpr SpecialisedFormats<L> specialisedFormats() {
+    SpecialisedFormats<L> list{};
+    int n = 0;
+    for (int f = 0; f < pixel::kFormatCount; ++f)
+        if (isSpecialisedFormat<L>(f)) list.value[n++] = f;
+    return list;
+}
+
+template <pixel::Layout L, typename Op, size_t... I>
+__device__ __forceinline__ bool withSpecialisedFormat(int format, const Op& op, std::index_sequence<I...>) {
+    constexpr SpecialisedFormats<L> list = specialisedFormats<L>();
+    return ((format == list.value[I] ? (op(std::integral_constant<int, list.value[I]>{}), true) : false) || ...);
+}
+
+// Calls op(std::integral_constant<int, format>) when `format` is one of the
+// specialised formats of L and returns whether it did.
+template <pixel::Layout L, typename Op>
+__device__ __forceinline__ bool withSpecialisedFormat(int format, const Op& op) {
+    return withSpecialisedFormat<L>(format, op, std::make_index_sequence<specialisedFormatCount<L>()>{});
+}
+
+// Reads pixel (x, y) as format F, or as the surface's format for kAnyFormat.
+template <int F>
+__device__ __forceinline__ ztg2dColor64_st readAs(const channelDescription_st& cd, uint32_t x, uint32_t y,
+                                                  ztg2dColorStd_enum colorStd) {
+    if constexpr (F == kAnyFormat)
+        return srcToRGBA16(cd, x, y, colorStd);
+    else
+        return pixel::readPixel(&pixel::table::kFormats[F], cd, x, y, colorStd);
+}
+
+// Writes the block of layout L at (x, y), colours row by row, with the
+// layout's writer; format F must be a specialised format of L, or
+// kAnyFormat.
+template <pixel::Layout L, int F>
+__device__ __forceinline__ void writeBlockAs(const channelDescription_st& cd, uint32_t x, uint32_t y,
+                                             const ztg2dColor64_st* c, ztg2dColorStd_enum colorStd) {
+    using B = BlockShape<L>;
+    if constexpr (F != kAnyFormat && L == pixel::Layout::Pixel) {
+        pixel::writePixel(&pixel::table::kFormats[F], cd, x, y, c[0], colorStd);
+    } else if constexpr (F != kAnyFormat) {
+        pixel::writeYuvBlock<B::w, B::h>(cd, pixel::table::kFormats[F], x, y, c, colorStd);
+    } else {
+        if constexpr (L == pixel::Layout::Pixel) RGBA16ToSrcPixel(cd, x, y, c[0], colorStd);
+        if constexpr (L == pixel::Layout::C420) RGBA16ToSrc420(cd, x, y, c[0], c[1], c[2], c[3], colorStd);
+        if constexpr (L == pixel::Layout::C422) RGBA16ToSrc422(cd, x, y, c[0], c[1], colorStd);
+        if constexpr (L == pixel::Layout::C440) RGBA16ToSrc440(cd, x, y, c[0], c[1], colorStd);
+        if constexpr (L == pixel::Layout::C411) RGBA16ToSrc411(cd, x, y, c[0], c[1], c[2], c[3]);
+        if constexpr (L == pixel::Layout::C410) RGBA16ToSrc410(cd, x, y, c);
+    }
+}
+
+// Reads every pixel of the block at (x, y), blends `color` over it and writes
+// the block with the layout's writer, limited range. F is the surface's
+// format when the caller has specialised on it, else kAnyFormat.
+template <pixel::Layout L, int F = kAnyFormat>
 __device__ __forceinline__ void blendBlock(const channelDescription_st& cd, uint32_t x, uint32_t y, ztg2dColor64_st color,
                                   ztg2dBlend_enum blend) {
     using B = BlockShape<L>;
     constexpr ztg2dColorStd_enum kStd = ztg2dColorStdBT601LimitRange;
     ztg2dColor64_st c[B::w * B::h];
-    if (BlendSelectors(blend).usesDestination()) {
-        const ztg2dSurfSetAlphaParamDesc_st ga = BlendGlobalAlpha;
-        for (uint32_t j = 0; j < B::h; ++j)
-            for (uint32_t i = 0; i < B::w; ++i)
-                c[j * B::w + i] = blendRGBA16(color, srcToRGBA16(cd, x + i, y + j, kStd), blend, ga);
-    } else {
+    if (!BlendSelectors(blend).usesDestination()) {
         // The result does not depend on the pixels under the block: skip
         // reading them.
         const ztg2dColor64_st out = blendRGBA16(color, color, blend, BlendGlobalAlpha);
         for (auto& v : c) v = out;
+    } else {
+        const ztg2dSurfSetAlphaParamDesc_st ga = BlendGlobalAlpha;
+        for (uint32_t j = 0; j < B::h; ++j)
+            for (uint32_t i = 0; i < B::w; ++i)
+                c[j * B::w + i] = blendRGBA16(color, readAs<F>(cd, x + i, y + j, kStd), blend, ga);
     }
-    if constexpr (L == pixel::Layout::Pixel) RGBA16ToSrcPixel(cd, x, y, c[0], kStd);
-    if constexpr (L == pixel::Layout::C420) RGBA16ToSrc420(cd, x, y, c[0], c[1], c[2], c[3], kStd);
-    if constexpr (L == pixel::Layout::C422) RGBA16ToSrc422(cd, x, y, c[0], c[1], kStd);
-    if constexpr (L == pixel::Layout::C440) RGBA16ToSrc440(cd, x, y, c[0], c[1], kStd);
-    if constexpr (L == pixel::Layout::C411) RGBA16ToSrc411(cd, x, y, c[0], c[1], c[2], c[3]);
-    if constexpr (L == pixel::Layout::C410) RGBA16ToSrc410(cd, x, y, c);
+    writeBlockAs<L, F>(cd, x, y, c, kStd);
 }
 
 // Block layout of the base class's fill, line and box kernels for `format`;

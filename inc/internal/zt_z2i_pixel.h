@@ -170,9 +170,11 @@ __device__ __host__ __forceinline__ const FormatDesc* formatDesc(int format) {
 // Formats whose samples are deeper than 8 bits and that the generic
 // operations of the base class refuse (planar 10/12-bit RGB and the 10/12-bit
 // YUV formats).
+constexpr bool isDeep(const FormatDesc& d) { return d.kind == Kind::Words || d.kind == Kind::YuvDeep; }
+
 __device__ __host__ inline bool isDeepFormat(int format) {
     const FormatDesc* d = formatDesc(format);
-    return d && (d->kind == Kind::Words || d->kind == Kind::YuvDeep);
+    return d && isDeep(*d);
 }
 
 // ---------------------------------------------------------------------------
@@ -239,12 +241,15 @@ __device__ __forceinline__ uint32_t alphaTo16(uint32_t v, uint32_t bits) {
     return v * alphaUnit(bits);
 }
 
+// a is a 16-bit value. The quotients by 21845, 4369 and 257 are taken as a
+// 32-bit product and a shift, which equal them for every a below 65536: no
+// division instruction, whatever the compiler thinks of the path.
 __device__ __forceinline__ uint32_t alphaFrom16(uint32_t a, uint32_t bits) {
     if (bits == 1) return a != 0;
     switch (bits) {
-        case 2: return a / 21845u;
-        case 4: return a / 4369u;
-        case 8: return a / 257u;
+        case 2: return (a * 0xC001u) >> 30;
+        case 4: return (a * 0xF001u) >> 28;
+        case 8: return (a * 0xFF01u) >> 24;
         default: return a / alphaUnit(bits);
     }
 }
@@ -287,15 +292,10 @@ __device__ inline ztg2dColor64_st yuvDeepToRGBA16(int Y, int U, int V, int depth
     return makeRGBA16(out[0], out[1], out[2], 0xFFFF);
 }
 
-}  // namespace pixel
-
-// Reads the pixel (x, y) of any format as a 16-bit-per-channel colour. A
-// format outside 0 to 51 reads as all zero.
-__device__ inline ztg2dColor64_st srcToRGBA16(channelDescription_st cd, unsigned int x, unsigned int y,
-                                              ztg2dColorStd_enum colorStd) {
-    using namespace pixel;
-    const FormatDesc* d = formatDesc(cd.format);
-    if (!d) return makeRGBA16(0, 0, 0, 0);
+// Reads the pixel (x, y) of the format `d` describes as a 16-bit-per-channel
+// colour. With a description known at compile time every field folds.
+__device__ __forceinline__ ztg2dColor64_st readPixel(const FormatDesc* d, const channelDescription_st& cd, uint32_t x,
+                                                     uint32_t y, ztg2dColorStd_enum colorStd) {
     switch (d->kind) {
         case Kind::Packed: {
             const uint32_t e = d->comp[0].unit == 4 ? *reinterpret_cast<const uint32_t*>(sampleAddress(cd, d->comp[0], x, y))
@@ -331,6 +331,16 @@ __device__ inline ztg2dColor64_st srcToRGBA16(channelDescription_st cd, unsigned
                                    loadWord(cd, d->comp[2], x, y), d->depth);
     }
     return makeRGBA16(0, 0, 0, 0);
+}
+
+}  // namespace pixel
+
+// Reads the pixel (x, y) of any format as a 16-bit-per-channel colour. A
+// format outside 0 to 51 reads as all zero.
+__device__ inline ztg2dColor64_st srcToRGBA16(channelDescription_st cd, unsigned int x, unsigned int y,
+                                              ztg2dColorStd_enum colorStd) {
+    const pixel::FormatDesc* d = pixel::formatDesc(cd.format);
+    return d ? pixel::readPixel(d, cd, x, y, colorStd) : pixel::makeRGBA16(0, 0, 0, 0);
 }
 
 namespace pixel {
@@ -488,13 +498,12 @@ __device__ __forceinline__ void RGBA16ToSrc440(channelDescription_st cd, unsigne
 
 }  // namespace ztg2d
 
-// Writes one pixel of a format that stores every pixel on its own (packed and
-// planar RGB, grey, YUV 4:4:4). Other formats are not written.
-__device__ __forceinline__ void RGBA16ToSrcPixel(channelDescription_st cd, unsigned int x, unsigned int y, ztg2dColor64_st colour,
-                                        ztg2dColorStd_enum colorStd) {
-    using namespace ztg2d::pixel;
-    const FormatDesc* d = writableIn(cd.format, Layout::Pixel);
-    if (!d) return;
+namespace ztg2d {
+namespace pixel {
+
+// Writes pixel (x, y) of the one-pixel-layout format `d` describes.
+__device__ __forceinline__ void writePixel(const FormatDesc* d, const channelDescription_st& cd, uint32_t x, uint32_t y,
+                                           ztg2dColor64_st colour, ztg2dColorStd_enum colorStd) {
     const RGB16 c = rgbOf(colour);
     switch (d->kind) {
         case Kind::Packed: {
@@ -530,6 +539,17 @@ __device__ __forceinline__ void RGBA16ToSrcPixel(channelDescription_st cd, unsig
             writeChroma(cd, *d, x, y, c, colorStd);
             break;
     }
+}
+
+}  // namespace pixel
+}  // namespace ztg2d
+
+// Writes one pixel of a format that stores every pixel on its own (packed and
+// planar RGB, grey, YUV 4:4:4). Other formats are not written.
+__device__ __forceinline__ void RGBA16ToSrcPixel(channelDescription_st cd, unsigned int x, unsigned int y, ztg2dColor64_st colour,
+                                        ztg2dColorStd_enum colorStd) {
+    if (const ztg2d::pixel::FormatDesc* d = ztg2d::pixel::writableIn(cd.format, ztg2d::pixel::Layout::Pixel))
+        ztg2d::pixel::writePixel(d, cd, x, y, colour, colorStd);
 }
 
 // 4:1:1 run of four pixels from (x, y), limited range; the chroma goes to

@@ -74,14 +74,39 @@ namespace ztg2d {
 
 namespace {
 
-// One work item per block of `clip`: read, blend and write the block.
+// A block of a format the layout does not specialise, with the reader and
+// writers that look the format up. Not inlined: the specialised paths stay
+// free of its register demand.
 template <pixel::Layout L>
-__device__ inline void fillBlock(const channelDescription_st& src, const ztg2dRectangle_st& clip, ztg2dColor64_st color,
-                                 ztg2dBlend_enum blend, uint32_t clipwidth, uint32_t pixel_size) {
+__device__ void fillBlockAnyFormat(const channelDescription_st& src, BlockOrigin o, ztg2dColor64_st color,
+                                   ztg2dBlend_enum blend) {
+    blendBlock<L>(src, o.x, o.y, color, blend);
+}
+
+// One work item per block of `clip`: read, blend and write the block, with
+// the reader and writer of the surface's format when the layout specialises
+// it.
+template <pixel::Layout L>
+struct FillBlockAs {
+    const channelDescription_st& src;
+    BlockOrigin o;
+    ztg2dColor64_st color;
+    ztg2dBlend_enum blend;
+    template <int F>
+    __device__ __forceinline__ void operator()(std::integral_constant<int, F>) const {
+        blendBlock<L, F>(src, o.x, o.y, color, blend);
+    }
+};
+
+template <pixel::Layout L>
+__device__ __forceinline__ void fillBlock(const channelDescription_st& src, const ztg2dRectangle_st& clip,
+                                          ztg2dColor64_st color, ztg2dBlend_enum blend, uint32_t clipwidth,
+                                          uint32_t pixel_size) {
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
     if (t >= pixel_size) return;
     const BlockOrigin o = blockOrigin<L>(t, clipwidth, clip);
-    blendBlock<L>(src, o.x, o.y, color, blend);
+    if (!withSpecialisedFormat<L>(src.format, FillBlockAs<L>{src, o, color, blend}))
+        fillBlockAnyFormat<L>(src, o, color, blend);
 }
 
 }  // namespace

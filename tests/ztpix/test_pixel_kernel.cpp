@@ -379,6 +379,22 @@ const AverageCase kAverageCases[] = {
     {"4:2:2 rounds up", 31, k422, 2, {0x1FFE20021FFDFFFFull, 0xC001BFFF8000FFFFull}, "2BAE", 0x71, 0x82},
 };
 
+// The stored alpha of every alpha depth is floor(A16 / (65535 / (2^b - 1)))
+// for every 16-bit A16.
+TEST(PixelWriteKernel, AlphaReductionIsTheQuotientForEverySixteenBitValue) {
+    struct Depth {
+        uint32_t bits, unit;
+    };
+    for (const Depth d : {Depth{2, 21845}, Depth{4, 4369}, Depth{8, 257}}) {
+        uint32_t mismatches = 0;
+        for (uint32_t a = 0; a <= 0xFFFF; ++a) mismatches += ztg2d::pixel::alphaFrom16(a, d.bits) != a / d.unit;
+        EXPECT_EQ(mismatches, 0u) << d.bits << "-bit alpha";
+    }
+    EXPECT_EQ(ztg2d::pixel::alphaFrom16(0, 1), 0u);
+    EXPECT_EQ(ztg2d::pixel::alphaFrom16(1, 1), 1u);
+    EXPECT_EQ(ztg2d::pixel::alphaFrom16(0xFFFF, 1), 1u);
+}
+
 TEST(PixelWriteKernel, ChromaIsTheRoundedBlockAverage) {
     for (const AverageCase& ac : kAverageCases) {
         SCOPED_TRACE(ac.what);
