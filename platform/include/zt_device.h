@@ -100,11 +100,14 @@ struct Kernel<K> {
     static constexpr Offsets kOffsets = offsets();
 
     template <size_t... I>
-    static void runThreads(const unsigned char* args, dim3 block, std::index_sequence<I...>) {
+    // Flattened: the kernel body and what it calls are compiled into the
+    // thread loop, as a device compiler compiles each kernel as one unit.
+    __attribute__((flatten)) static void runThreads(const unsigned char* args, dim3 block, std::index_sequence<I...>) {
         (void)args;  // unused by kernels without parameters
         // Local copies: stores of the kernel cannot alias them, so the
         // compiler keeps them in registers across work items.
         const std::tuple<A...> values(*reinterpret_cast<const A*>(args + kOffsets.at[I])...);
+        (void)values;
         for (unsigned int z = 0; z < block.z; ++z) {
             for (unsigned int y = 0; y < block.y; ++y) {
                 threadIdx.y = y;
