@@ -99,9 +99,9 @@ struct Kernel<K> {
     }
     static constexpr Offsets kOffsets = offsets();
 
-    template <size_t... I>
     // Flattened: the kernel body and what it calls are compiled into the
     // thread loop, as a device compiler compiles each kernel as one unit.
+    template <size_t... I>
     __attribute__((flatten)) static void runThreads(const unsigned char* args, dim3 block, std::index_sequence<I...>) {
         (void)args;  // unused by kernels without parameters
         // Local copies: stores of the kernel cannot alias them, so the
