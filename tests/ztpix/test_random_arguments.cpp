@@ -1,0 +1,869 @@
+// Seeded random calls of the exported operations with plausible to hostile
+// arguments: small surfaces of every format (and a few invalid ones), all
+// resource kinds, odd strides, rectangles partly or wholly outside, reversed,
+// or at the ends of the int32 range, every enumeration value in and out of
+// range, zero and negative sizes and steps.
+//
+// Every plane is allocated to exactly the bytes its layout needs, with guard
+// bytes on both sides (poisoned for AddressSanitizer, so stray reads show
+// too). After each call: the guards are intact, the status is one the call
+// documents, a refused call left the destination as it was, and no call
+// wrote to a source. A failure prints the case; under AddressSanitizer the
+// case in progress is printed when the sanitizer stops the process.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "zt_z2i_class.h"
+#include "zt_z2i_functions_internal.h"
+#include "zt_z2i_types.h"
+#include "zt_z2i_types_internal.h"
+#include "ztpix_log_capture.h"
+#include "ztruntime.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#define ZT_TEST_POISON(p, n) __asan_poison_memory_region((p), (n))
+#define ZT_TEST_UNPOISON(p, n) __asan_unpoison_memory_region((p), (n))
+#else
+#define ZT_TEST_POISON(p, n) ((void)(p), (void)(n))
+#define ZT_TEST_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace {
+
+using Rng = std::mt19937;
+
+// The case in progress, printed when a sanitizer stops the process.
+std::string g_case;
+
+#if defined(__SANITIZE_ADDRESS__)
+void printCase() { std::fprintf(stderr, "random-arguments case in progress:\n%s\n", g_case.c_str()); }
+struct DeathCallback {
+    DeathCallback() { __sanitizer_set_death_callback(printCase); }
+} g_deathCallback;
+#endif
+
+// Each test has its own fixed seed; ZT_RANDOM_SEED, when set, is mixed in
+// to explore other cases by hand.
+unsigned seedOf(unsigned seed) {
+    const char* extra = std::getenv("ZT_RANDOM_SEED");
+    return extra != nullptr ? seed ^ static_cast<unsigned>(std::atoi(extra)) * 2654435761u : seed;
+}
+
+int uniform(Rng& rng, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+bool chance(Rng& rng, int percent) { return uniform(rng, 0, 99) < percent; }
+
+template <typename T>
+T pick(Rng& rng, std::initializer_list<T> values) {
+    return *(values.begin() + uniform(rng, 0, static_cast<int>(values.size()) - 1));
+}
+
+constexpr size_t kGuardBytes = 64;
+constexpr uint8_t kGuardValue = 0xC3;
+
+// `bytes` bytes of caller memory with guard bytes before and after; the data
+// start is 64-byte aligned and the trailing guard starts right after the
+// last byte.
+class Region {
+public:
+    Region(size_t bytes, Rng& rng) : bytes_(bytes) {
+        const size_t tail = kGuardBytes + (64 - bytes % 64) % 64;
+        total_ = kGuardBytes + bytes + tail;
+        base_ = static_cast<uint8_t*>(::operator new(total_, std::align_val_t{64}));
+        std::memset(base_, kGuardValue, total_);
+        for (size_t i = 0; i < bytes; ++i) data()[i] = static_cast<uint8_t>(rng());
+        poison();
+    }
+    ~Region() {
+        ZT_TEST_UNPOISON(base_, total_);
+        ::operator delete(base_, std::align_val_t{64});
+    }
+    Region(const Region&) = delete;
+    Region& operator=(const Region&) = delete;
+
+    uint8_t* data() const { return base_ + kGuardBytes; }
+    size_t size() const { return bytes_; }
+    std::vector<uint8_t> contents() const { return {data(), data() + bytes_}; }
+    bool guardsIntact() const {
+        ZT_TEST_UNPOISON(base_, total_);
+        bool ok = true;
+        for (size_t i = 0; i < total_; ++i) {
+            if ((i < kGuardBytes || i >= kGuardBytes + bytes_) && base_[i] != kGuardValue) ok = false;
+        }
+        poison();
+        return ok;
+    }
+
+private:
+    void poison() const {
+        ZT_TEST_POISON(base_, kGuardBytes);
+        ZT_TEST_POISON(base_ + kGuardBytes + bytes_, total_ - kGuardBytes - bytes_);
+    }
+    size_t bytes_, total_;
+    uint8_t* base_;
+};
+
+// Bytes per row of a normalising blit's float plane per byte of stride.
+int floatFactor(int format) {
+    switch (format) {
+        case 0: case 4: case 5: case 6: case 12: case 15:   // 32-bit packed
+        case 18: case 19: case 20: case 21: case 24:       // three-byte, 8-bit planar, YUV444P
+        case 28: case 50: case 36: case 37:                // grey, I420, NV12
+            return 4;
+        case 3: case 11:  // RGB565, BGR565
+            return 6;
+        case 1: case 2: case 7: case 8: case 9: case 10: case 13: case 14: case 16: case 17:
+            return 8;
+        case 22: case 23: case 44: case 46: case 51:
+            return 2;
+        default:
+            return 1;
+    }
+}
+
+int32_t hostile(Rng& rng) {
+    return pick(rng, {INT_MIN, INT_MIN + 1, -65536, -2, -1, 0, 1, 65535, 65536, 1 << 30, INT_MAX - 1, INT_MAX});
+}
+
+// Whether plane p of a format holds samples, and its rows at height h.
+bool planeUsed(const ztg2d::PixFmtDescriptor* desc, int p) {
+    for (const auto& c : desc->comp)
+        if (c.step != 0 && c.plane == p) return true;
+    return false;
+}
+int planeRows(const ztg2d::PixFmtDescriptor* desc, int p, int h) {
+    return (p == 1 || p == 2) ? (h + (1 << desc->log2_chroma_h) - 1) >> desc->log2_chroma_h : h;
+}
+
+// A surface over guarded caller memory, described as a caller would.
+class GuardedSurface {
+public:
+    // floats: size the planes for the normalising blit's float layout.
+    GuardedSurface(Rng& rng, bool floats) {
+        std::ostringstream os;
+        format_ = chance(rng, 94) ? uniform(rng, 0, 51) : pick(rng, {-1, 52, 77, INT_MIN, INT_MAX});
+        const ztg2d::PixFmtDescriptor* desc = ztg2d::imgutils::get_pix_fmt_desc(static_cast<ztg2d::qfc_format_t>(format_));
+        int w = chance(rng, 2) ? 0 : uniform(rng, 1, 40), h = chance(rng, 2) ? 0 : uniform(rng, 1, 40);
+        if (desc != nullptr && chance(rng, 85)) {
+            // Most sizes are whole chroma blocks, so that the layout accepts them.
+            const int bw = 1 << desc->log2_chroma_w, bh = 1 << desc->log2_chroma_h;
+            w = (w + bw - 1) / bw * bw;
+            h = (h + bh - 1) / bh * bh;
+        }
+        const int kindRoll = uniform(rng, 0, 99);
+        const int resType = kindRoll < 45 ? ztResTypeQFSurfWithBuffer
+                            : kindRoll < 92 ? ztResTypeMultiPlane
+                            : kindRoll < 98 ? ztResTypeSurAttr
+                                            : 7;
+        const int factor = floats ? floatFactor(format_) : 1;
+        ztg2dSurfResourceDesc d{};
+        d.resType = static_cast<ztg2dSurfResourceType>(resType);
+        d.width = static_cast<uint32_t>(w);
+        d.height = static_cast<uint32_t>(h);
+        d.format = static_cast<ztg2dFormat>(format_);
+        d.tiling = static_cast<ztg2dTiling>(pick(rng, {1, 1, 1, 2, 0, 3, -1}));
+        os << "surface format " << format_ << " " << w << "x" << h << " resType " << resType << " tiling "
+           << d.tiling;
+        if (resType == ztResTypeMultiPlane) {
+            for (int p = 0; p < 4; ++p) {
+                int64_t line = 0;
+                int rows = 0;
+                if (desc == nullptr) {
+                    if (p > 0) continue;
+                    line = 4 * w;
+                    rows = h;
+                } else {
+                    if (!planeUsed(desc, p)) {
+                        // A plane the format does not use: whatever the
+                        // caller leaves there must not be touched.
+                        if (chance(rng, 30)) {
+                            d.planeBuffer[p] = reinterpret_cast<void*>(uintptr_t{0x1000} * uniform(rng, 1, 15));
+                            d.planeStride[p] = hostile(rng);
+                            os << " unused plane" << p << " (" << d.planeBuffer[p] << ", " << d.planeStride[p] << ")";
+                        }
+                        continue;
+                    }
+                    if (ztg2d::imgutils::image_get_linesize(static_cast<ztg2d::qfc_format_t>(format_), w, p,
+                                                            &line) != ztSuccess)
+                        continue;
+                    rows = planeRows(desc, p, h);
+                }
+                int32_t stride = static_cast<int32_t>(line) + (chance(rng, 60) ? uniform(rng, 0, 7) : 0);
+                if (floats && (format_ == ztg2dFormatRGB888 || format_ == ztg2dFormatBGR888))
+                    stride = (stride + 2) / 3 * 3;
+                regions_.push_back(std::make_unique<Region>(
+                    static_cast<size_t>(stride) * static_cast<size_t>(rows) * static_cast<size_t>(factor), rng));
+                d.planeBuffer[p] = regions_.back()->data();
+                d.planeStride[p] = stride;
+                os << " plane" << p << " stride " << stride << " rows " << rows;
+            }
+            if (chance(rng, 4)) {
+                // A description the operations must refuse.
+                const int p = uniform(rng, 0, 2);
+                if (chance(rng, 50)) {
+                    d.planeBuffer[p] = nullptr;
+                } else {
+                    d.planeStride[p] = pick(rng, {0, -1, -4096, INT_MIN});
+                }
+                os << " broken plane" << p << " (" << d.planeBuffer[p] << ", " << d.planeStride[p] << ")";
+            }
+        } else {
+            uint32_t size = 0;
+            if (ztSurfaceCalculateBufferSize(d.width, d.height, d.format, ztg2dTilingLinear, &size, nullptr) !=
+                ztSuccess)
+                size = 16;
+            size_t bytes = static_cast<size_t>(size) * factor;
+            // Planes placed as if every sample took 4 bytes: the way to give
+            // a multi-plane float destination room for its planes.
+            const bool multiPlane = desc != nullptr && planeUsed(desc, 1);
+            d.forceStepValue = (floats && multiPlane) || chance(rng, 20) ? 1u : 0u;
+            uint32_t offsets[4];
+            int32_t strides[4];
+            if (d.forceStepValue != 0 && ztg2d::imgutils::image_get_addr_fill(offsets, strides, &d) == ztSuccess) {
+                bytes = 0;
+                for (int p = 0; p < 4; ++p)
+                    if (planeUsed(desc, p))
+                        bytes = std::max(bytes, offsets[p] + static_cast<size_t>(planeRows(desc, p, h)) *
+                                                                 static_cast<size_t>(strides[p]) * factor);
+            }
+            regions_.push_back(std::make_unique<Region>(bytes, rng));
+            d.buffer = chance(rng, 97) ? regions_.back()->data() : nullptr;
+            d.size = size;
+            os << " buffer " << (d.buffer ? "" : "null ") << "of " << bytes << " bytes, forceStepValue "
+               << d.forceStepValue;
+        }
+        text_ = os.str();
+        EXPECT_EQ(ztSurfaceCreate(&handle_, &d), ztSuccess) << text_;
+    }
+    ~GuardedSurface() { ztSurfaceDestroy(handle_); }
+    GuardedSurface(const GuardedSurface&) = delete;
+    GuardedSurface& operator=(const GuardedSurface&) = delete;
+
+    ztg2dSurface_t handle() const { return handle_; }
+    int format() const { return format_; }
+    int32_t width() const { return handle_->width(); }
+    int32_t height() const { return handle_->height(); }
+    const std::string& text() const { return text_; }
+    bool guardsIntact() const {
+        for (const auto& r : regions_)
+            if (!r->guardsIntact()) return false;
+        return true;
+    }
+    std::vector<std::vector<uint8_t>> snapshot() const {
+        std::vector<std::vector<uint8_t>> s;
+        for (const auto& r : regions_) s.push_back(r->contents());
+        return s;
+    }
+
+private:
+    int format_ = 0;
+    std::vector<std::unique_ptr<Region>> regions_;
+    ztg2dSurface_t handle_ = nullptr;
+    std::string text_;
+};
+
+// Coordinates and extents: mostly near the surface, sometimes at the ends
+// of the int32 range.
+int32_t coordinate(Rng& rng, int32_t extent) {
+    const int roll = uniform(rng, 0, 99);
+    return roll < 70 ? uniform(rng, 0, extent > 0 ? extent - 1 : 0) : roll < 90 ? uniform(rng, -4, extent + 4)
+                                                                                 : hostile(rng);
+}
+ztg2dRectangle rectangle(Rng& rng, int32_t w, int32_t h) {
+    ztg2dRectangle r{};
+    if (chance(rng, 70) && w > 0 && h > 0) {
+        // Inside the surface.
+        r.leftTop = {uniform(rng, 0, w - 1), uniform(rng, 0, h - 1)};
+        r.rightDown = {uniform(rng, r.leftTop.x, w - 1), uniform(rng, r.leftTop.y, h - 1)};
+        return r;
+    }
+    r.leftTop = {coordinate(rng, w), coordinate(rng, h)};
+    if (chance(rng, 75)) {
+        r.rightDown = {static_cast<int32_t>(static_cast<uint32_t>(r.leftTop.x) + uniform(rng, 0, w)),
+                       static_cast<int32_t>(static_cast<uint32_t>(r.leftTop.y) + uniform(rng, 0, h))};
+    } else {
+        r.rightDown = {coordinate(rng, w), coordinate(rng, h)};
+    }
+    return r;
+}
+ztg2dRect roi(Rng& rng, int32_t w, int32_t h) {
+    if (chance(rng, 70) && w > 0 && h > 0) {
+        const int32_t x = uniform(rng, 0, w - 1), y = uniform(rng, 0, h - 1);
+        return ztg2dRect{x, y, uniform(rng, 1, w - x), uniform(rng, 1, h - y)};
+    }
+    return ztg2dRect{coordinate(rng, w), coordinate(rng, h), chance(rng, 85) ? uniform(rng, 0, w + 2) : hostile(rng),
+                     chance(rng, 85) ? uniform(rng, 0, h + 2) : hostile(rng)};
+}
+ztg2dBlend blend(Rng& rng) {
+    return static_cast<ztg2dBlend>(chance(rng, 70) ? pick(rng, {0, 2, 16, 17, 19, 32, 49})
+                                                   : pick(rng, {1, 3, 18, 33, 50, 51, 63, 64, 255, -1, INT_MIN,
+                                                                INT_MAX, 0x34, 0x43}));
+}
+ztg2dRotation rotation(Rng& rng) {
+    return static_cast<ztg2dRotation>(chance(rng, 80) ? uniform(rng, 0, 3) : pick(rng, {4, -1, INT_MIN, INT_MAX}));
+}
+ztg2dFilterBlitType filter(Rng& rng) {
+    return static_cast<ztg2dFilterBlitType>(chance(rng, 85) ? uniform(rng, 0, 3) : pick(rng, {4, -1, INT_MAX}));
+}
+ztg2dColorStd colorStd(Rng& rng) {
+    return static_cast<ztg2dColorStd>(chance(rng, 85) ? uniform(rng, 0, 1) : pick(rng, {2, -1, INT_MIN}));
+}
+
+std::string describe(const ztg2dRectangle& r) {
+    std::ostringstream os;
+    os << "{(" << r.leftTop.x << "," << r.leftTop.y << ")-(" << r.rightDown.x << "," << r.rightDown.y << ")}";
+    return os.str();
+}
+std::string describe(const ztg2dRect& r) {
+    std::ostringstream os;
+    os << "{" << r.x << "," << r.y << " " << r.width << "x" << r.height << "}";
+    return os.str();
+}
+
+bool oneOf(ztError_t s, std::initializer_list<ztError_t> allowed) {
+    for (ztError_t a : allowed)
+        if (s == a) return true;
+    return false;
+}
+
+// A random global alpha, restored to zero when the test ends.
+struct GlobalAlpha {
+    void randomise(Rng& rng) {
+        ztg2dSurfSetAlphaParamDesc a{};
+        a.dstMode = static_cast<uint32_t>(chance(rng, 80) ? uniform(rng, 0, 2) : pick(rng, {3, -1}));
+        a.srcMode = static_cast<uint32_t>(chance(rng, 80) ? uniform(rng, 0, 2) : pick(rng, {3, -1}));
+        a.dstValue = static_cast<uint32_t>(chance(rng, 80) ? uniform(rng, 0, 255) : pick(rng, {256, -1}));
+        a.srcValue = static_cast<uint32_t>(chance(rng, 80) ? uniform(rng, 0, 255) : pick(rng, {256, -1}));
+        ASSERT_EQ(ztSurfaceSetGlobalAlpha(&a, nullptr), ztSuccess);
+    }
+    ~GlobalAlpha() {
+        ztg2dSurfSetAlphaParamDesc zero{};
+        ztSurfaceSetGlobalAlpha(&zero, nullptr);
+    }
+};
+
+// Outcomes of one test's calls, printed at its end to show what it reached.
+struct Tally {
+    const char* name;
+    int success = 0, refused = 0, wrote = 0;
+    void count(ztError_t status, bool changed) {
+        (status == ztSuccess ? success : refused)++;
+        wrote += changed ? 1 : 0;
+    }
+    ~Tally() { std::printf("%s: %d accepted (%d wrote), %d refused\n", name, success, wrote, refused); }
+};
+
+// Checks after a call on `dst` (may be null) reading `sources`.
+void checkCall(Tally& tally, const std::string& what, ztError_t status, std::initializer_list<ztError_t> allowed,
+               const GuardedSurface* dst, const std::vector<std::vector<uint8_t>>& dstBefore,
+               const std::vector<const GuardedSurface*>& sources,
+               const std::vector<std::vector<std::vector<uint8_t>>>& sourcesBefore) {
+    EXPECT_TRUE(oneOf(status, allowed)) << "status " << status << "\n" << what;
+    if (dst != nullptr) {
+        tally.count(status, dst->snapshot() != dstBefore);
+        EXPECT_TRUE(dst->guardsIntact()) << what;
+        if (status != ztSuccess) {
+            EXPECT_EQ(dst->snapshot(), dstBefore) << "refused call wrote\n" << what;
+        }
+    }
+    for (size_t i = 0; i < sources.size(); ++i) {
+        EXPECT_TRUE(sources[i]->guardsIntact()) << "source " << i << "\n" << what;
+        EXPECT_EQ(sources[i]->snapshot(), sourcesBefore[i]) << "source " << i << " written\n" << what;
+    }
+}
+
+// Quiet logger: the calls warn a lot.
+struct QuietLog {
+    ztpixtest::LogCapture capture{ztlog::ztLevel_enum::err};
+};
+
+TEST(RandomArgumentsFill, StayInsideTheSurface) {
+    QuietLog quiet;
+    GlobalAlpha alpha;
+    Tally tally{"fill"};
+    Rng rng(seedOf(20261214u));
+    for (int i = 0; i < 2000; ++i) {
+        if (i % 50 == 0) alpha.randomise(rng);
+        GuardedSurface s(rng, false);
+        ztg2dSurfFillParamDesc p{};
+        p.dstRectangle = rectangle(rng, s.width(), s.height());
+        p.blend = blend(rng);
+        p.color.color = static_cast<uint32_t>(rng());
+        const bool nullRecord = chance(rng, 2), async = chance(rng, 30);
+        std::ostringstream os;
+        os << "case " << i << " fill" << (async ? "Async" : "") << " " << s.text() << " rect "
+           << describe(p.dstRectangle) << " blend " << p.blend << (nullRecord ? " null record" : "");
+        g_case = os.str();
+        const auto before = s.snapshot();
+        ztg2dSurfFillParamDesc* rec = nullRecord ? nullptr : &p;
+        const ztg2dSurface_t handle = chance(rng, 2) ? nullptr : s.handle();
+        if (handle == nullptr) g_case += " null surface";
+        const ztError_t status =
+            async ? ztSurfaceFillAsync(handle, rec, nullptr) : ztSurfaceFill(handle, rec, nullptr);
+        ztDeviceSynchronize();
+        checkCall(tally, g_case, status, {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter}, &s, before, {}, {});
+        if (!nullRecord && handle != nullptr && ztg2d::imgutils::SurfaceUsable(*s.handle())) {
+            EXPECT_EQ(status, ztSuccess) << g_case;
+        }
+        if (HasFailure()) return;
+    }
+}
+
+// One blit of a random form from src into dst.
+ztError_t randomBlit(Rng& rng, GuardedSurface& dst, GuardedSurface& src, std::ostringstream& os) {
+    const int form = chance(rng, 5) ? 4 : uniform(rng, 0, 3);
+    const bool async = chance(rng, 30), nullRecord = chance(rng, 2);
+    const int nullHandle = chance(rng, 3) ? uniform(rng, 1, 2) : 0;
+    const ztg2dSurface_t d = nullHandle == 1 ? nullptr : dst.handle(), s = nullHandle == 2 ? nullptr : src.handle();
+    os << (async ? "async " : "") << (nullRecord ? "null record " : "")
+       << (nullHandle == 1 ? "null dst " : nullHandle == 2 ? "null src " : "");
+    switch (form) {
+        case 0: {
+            ztg2dSurfBlitParamDesc p{};
+            p.dstRectangle = rectangle(rng, dst.width(), dst.height());
+            p.srcRectangle = rectangle(rng, src.width(), src.height());
+            p.blend = blend(rng);
+            p.rotation = rotation(rng);
+            p.colorstd = colorStd(rng);
+            os << "Blit dst " << describe(p.dstRectangle) << " src " << describe(p.srcRectangle) << " blend "
+               << p.blend << " rotation " << p.rotation << " colorstd " << p.colorstd;
+            g_case += os.str();
+            ztg2dSurfBlitParamDesc* r = nullRecord ? nullptr : &p;
+            return async ? ztSurfaceBlitAsync(d, s, r, nullptr) : ztSurfaceBlit(d, s, r, nullptr);
+        }
+        case 1: {
+            ztg2dSurfFilterBlitParamDesc p{};
+            p.dstRectangle = rectangle(rng, dst.width(), dst.height());
+            p.dstSubRectangle = chance(rng, 50) ? p.dstRectangle : rectangle(rng, dst.width(), dst.height());
+            p.srcRectangle = rectangle(rng, src.width(), src.height());
+            p.blend = blend(rng);
+            p.rotation = rotation(rng);
+            p.filterType = filter(rng);
+            p.colorstd = colorStd(rng);
+            os << "FilterBlit dst " << describe(p.dstRectangle) << " sub " << describe(p.dstSubRectangle) << " src "
+               << describe(p.srcRectangle) << " blend " << p.blend << " rotation " << p.rotation << " filter "
+               << p.filterType << " colorstd " << p.colorstd;
+            g_case += os.str();
+            ztg2dSurfFilterBlitParamDesc* r = nullRecord ? nullptr : &p;
+            return async ? ztSurfaceFilterBlitAsync(d, s, r, nullptr) : ztSurfaceFilterBlit(d, s, r, nullptr);
+        }
+        case 2: {
+            ztg2dSurfBlitParamROI p{};
+            p.dstRectangle = roi(rng, dst.width(), dst.height());
+            p.srcRectangle = roi(rng, src.width(), src.height());
+            p.blend = blend(rng);
+            p.rotation = rotation(rng);
+            p.colorstd = colorStd(rng);
+            os << "BlitROI dst " << describe(p.dstRectangle) << " src " << describe(p.srcRectangle) << " blend "
+               << p.blend << " rotation " << p.rotation << " colorstd " << p.colorstd;
+            g_case += os.str();
+            ztg2dSurfBlitParamROI* r = nullRecord ? nullptr : &p;
+            return async ? ztSurfaceBlitROIAsync(d, s, r, nullptr) : ztSurfaceBlitROI(d, s, r, nullptr);
+        }
+        case 4: {
+            // Operations not built yet: refused, whatever the arguments.
+            ztg2dSurfFilterBlitParamDesc p{};
+            p.dstRectangle = rectangle(rng, dst.width(), dst.height());
+            p.srcRectangle = rectangle(rng, src.width(), src.height());
+            ztg2dSurfOverlayParamDesc o{p.dstRectangle, p.srcRectangle, blend(rng)};
+            const ztg2dRotation rot = rotation(rng);
+            const int which = uniform(rng, 0, 3);
+            os << "unbuilt operation " << which;
+            g_case += os.str();
+            switch (which) {
+                case 0: return async ? ztSurfaceOverlayAsync(d, s, &o, nullptr) : ztSurfaceOverlay(d, s, &o, nullptr);
+                case 1:
+                    return async ? ztSurfaceFilterBlitPerfAsync(d, s, &p, nullptr)
+                                 : ztSurfaceFilterBlitPerf(d, s, &p, nullptr);
+                case 2: return async ? ztSurfaceRotateAsync(d, s, rot, nullptr) : ztSurfaceRotate(d, s, rot, nullptr);
+                default: return async ? ztSurfaceTransposeAsync(d, s, nullptr) : ztSurfaceTranspose(d, s, nullptr);
+            }
+        }
+        default: {
+            ztg2dSurfFilterBlitParamROI p{};
+            p.dstRectangle = roi(rng, dst.width(), dst.height());
+            p.dstSubRectangle = chance(rng, 50) ? p.dstRectangle : roi(rng, dst.width(), dst.height());
+            p.srcRectangle = roi(rng, src.width(), src.height());
+            p.blend = blend(rng);
+            p.rotation = rotation(rng);
+            p.filterType = filter(rng);
+            p.colorstd = colorStd(rng);
+            os << "FilterBlitROI dst " << describe(p.dstRectangle) << " sub " << describe(p.dstSubRectangle)
+               << " src " << describe(p.srcRectangle) << " blend " << p.blend << " rotation " << p.rotation
+               << " filter " << p.filterType << " colorstd " << p.colorstd;
+            g_case += os.str();
+            ztg2dSurfFilterBlitParamROI* r = nullRecord ? nullptr : &p;
+            return async ? ztSurfaceFilterBlitROIAsync(d, s, r, nullptr) : ztSurfaceFilterBlitROI(d, s, r, nullptr);
+        }
+    }
+}
+
+TEST(RandomArgumentsBlit, StaysInsideBothSurfaces) {
+    QuietLog quiet;
+    GlobalAlpha alpha;
+    Tally tally{"blit"};
+    Rng rng(seedOf(4242u));
+    for (int i = 0; i < 4000; ++i) {
+        if (i % 50 == 0) alpha.randomise(rng);
+        GuardedSurface dst(rng, false), src(rng, false);
+        std::ostringstream os;
+        g_case = "case " + std::to_string(i) + "\n dst " + dst.text() + "\n src " + src.text() + "\n ";
+        const auto dstBefore = dst.snapshot(), srcBefore = src.snapshot();
+        const ztError_t status = randomBlit(rng, dst, src, os);
+        ztDeviceSynchronize();
+        checkCall(tally, g_case, status,
+                  {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter, ztErrorNotYetImplemented}, &dst,
+                  dstBefore, {&src}, {srcBefore});
+        if (HasFailure()) return;
+    }
+}
+
+TEST(RandomArgumentsBlit, MultiSourceStaysInsideEverySurface) {
+    QuietLog quiet;
+    GlobalAlpha alpha;
+    Tally tally{"multi-source blit"};
+    Rng rng(seedOf(777u));
+    for (int i = 0; i < 400; ++i) {
+        if (i % 20 == 0) alpha.randomise(rng);
+        GuardedSurface dst(rng, false);
+        std::vector<std::unique_ptr<GuardedSurface>> sources;
+        const int n = uniform(rng, 1, 4);
+        for (int k = 0; k < n; ++k) sources.push_back(std::make_unique<GuardedSurface>(rng, false));
+        auto rec = std::make_unique<ztg2dSurfMultiSourceBlitParamDesc>();
+        std::memset(rec.get(), 0, sizeof(*rec));
+        rec->blitMask = chance(rng, 80) ? static_cast<uint32_t>(rng()) & ((1u << (2 * n)) - 1u)
+                                        : static_cast<uint32_t>(rng());
+        std::ostringstream os;
+        os << "case " << i << " MultiSourceBlit mask " << std::hex << rec->blitMask << std::dec << "\n dst "
+           << dst.text();
+        for (int e = 0; e < 32; ++e) {
+            if ((rec->blitMask & (1u << e)) == 0) continue;
+            ztg2dMultiSourceParamDesc& entry = rec->multiSourceArgs[e];
+            const int which = uniform(rng, -1, n - 1);  // -1: a null source
+            entry.source = which < 0 ? nullptr : sources[static_cast<size_t>(which)]->handle();
+            ztg2dSurfFilterBlitParamDesc& p = entry.filterArgs;
+            const int32_t sw = which < 0 ? 8 : sources[static_cast<size_t>(which)]->width();
+            const int32_t sh = which < 0 ? 8 : sources[static_cast<size_t>(which)]->height();
+            p.dstRectangle = rectangle(rng, dst.width(), dst.height());
+            p.dstSubRectangle = chance(rng, 50) ? p.dstRectangle : rectangle(rng, dst.width(), dst.height());
+            p.srcRectangle = rectangle(rng, sw, sh);
+            p.blend = blend(rng);
+            p.rotation = rotation(rng);
+            p.filterType = filter(rng);
+            p.colorstd = colorStd(rng);
+            os << "\n entry " << e << " source " << which << " dst " << describe(p.dstRectangle) << " sub "
+               << describe(p.dstSubRectangle) << " src " << describe(p.srcRectangle) << " blend " << p.blend
+               << " rotation " << p.rotation << " filter " << p.filterType << " colorstd " << p.colorstd;
+        }
+        for (int k = 0; k < n; ++k) os << "\n source " << k << " " << sources[static_cast<size_t>(k)]->text();
+        g_case = os.str();
+        std::vector<const GuardedSurface*> srcs;
+        std::vector<std::vector<std::vector<uint8_t>>> srcBefore;
+        for (const auto& s : sources) {
+            srcs.push_back(s.get());
+            srcBefore.push_back(s->snapshot());
+        }
+        const auto dstBefore = dst.snapshot();
+        const bool async = chance(rng, 30);
+        const ztError_t status = async ? ztSurfaceMultiSourceBlitAsync(dst.handle(), rec.get(), nullptr)
+                                       : ztSurfaceMultiSourceBlit(dst.handle(), rec.get(), nullptr);
+        ztDeviceSynchronize();
+        // Entries are drawn one after the other: a refused entry does not
+        // undo the others, so only the guards and the sources are checked.
+        checkCall(tally, g_case, status, {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter}, &dst,
+                  status == ztSuccess ? dstBefore : dst.snapshot(), srcs, srcBefore);
+        if (HasFailure()) return;
+    }
+}
+
+TEST(RandomArgumentsBlit, NormalizeStaysInsideTheFloatPlanes) {
+    QuietLog quiet;
+    GlobalAlpha alpha;
+    Tally tally{"normalising blit"};
+    Rng rng(seedOf(31337u));
+    for (int i = 0; i < 2000; ++i) {
+        if (i % 50 == 0) alpha.randomise(rng);
+        GuardedSurface dst(rng, true), src(rng, false);
+        ztg2dSurfFilterBlitParamDesc p{};
+        p.dstRectangle = rectangle(rng, dst.width(), dst.height());
+        p.dstSubRectangle = chance(rng, 50) ? p.dstRectangle : rectangle(rng, dst.width(), dst.height());
+        p.srcRectangle = rectangle(rng, src.width(), src.height());
+        p.blend = chance(rng, 70) ? ztg2dBlendNone : blend(rng);
+        p.rotation = rotation(rng);
+        p.filterType = filter(rng);
+        p.colorstd = colorStd(rng);
+        float mean[4], stdev[4];
+        for (int k = 0; k < 4; ++k) {
+            mean[k] = static_cast<float>(uniform(rng, -100, 100)) / 100.0f;
+            stdev[k] = chance(rng, 5) ? 0.0f : static_cast<float>(uniform(rng, 1, 100)) / 100.0f;
+        }
+        const bool nullMean = chance(rng, 2), nullStd = chance(rng, 2), nullRecord = chance(rng, 2);
+        const bool async = chance(rng, 30);
+        std::ostringstream os;
+        os << "case " << i << " FilterBlitNormalize" << (async ? "Async" : "") << "\n dst " << dst.text()
+           << "\n src " << src.text() << "\n dst " << describe(p.dstRectangle) << " sub "
+           << describe(p.dstSubRectangle) << " src " << describe(p.srcRectangle) << " blend " << p.blend
+           << " rotation " << p.rotation << " filter " << p.filterType << " colorstd " << p.colorstd
+           << (nullMean ? " null mean" : "") << (nullStd ? " null std" : "") << (nullRecord ? " null record" : "");
+        g_case = os.str();
+        const auto dstBefore = dst.snapshot(), srcBefore = src.snapshot();
+        ztg2dSurfFilterBlitParamDesc* r = nullRecord ? nullptr : &p;
+        float* m = nullMean ? nullptr : mean;
+        float* sd = nullStd ? nullptr : stdev;
+        const ztError_t status =
+            async ? ztSurfaceFilterBlitNormalizeAsync(dst.handle(), src.handle(), r, m, sd, nullptr)
+                  : ztSurfaceFilterBlitNormalize(dst.handle(), src.handle(), r, m, sd, nullptr);
+        ztDeviceSynchronize();
+        checkCall(tally, g_case, status, {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter}, &dst, dstBefore,
+                  {&src}, {srcBefore});
+        if (HasFailure()) return;
+    }
+}
+
+// ---- Plain-buffer transposes and mirrors ------------------------------------
+
+using PlainCall = ztError_t (*)(const void*, int32_t, void*, int32_t, ztg2dSize, int, ztStream_t);
+
+template <typename Elem, typename Selector,
+          ztError_t (*F)(const Elem*, int32_t, Elem*, int32_t, ztg2dSize, Selector, ztStream_t)>
+ztError_t plainAs(const void* src, int32_t srcStep, void* dst, int32_t dstStep, ztg2dSize size, int selector,
+                  ztStream_t stream) {
+    return F(static_cast<const Elem*>(src), srcStep, static_cast<Elem*>(dst), dstStep, size,
+             static_cast<Selector>(selector), stream);
+}
+
+struct PlainForm {
+    const char* name;
+    unsigned pixelBytes;
+    bool transpose;
+    PlainCall call;
+};
+
+#define ZT_RANDOM_FORM(Name, Elem, Selector, pixelBytes, transpose) \
+    PlainForm{#Name, pixelBytes, transpose, &plainAs<Elem, Selector, Name>}
+
+const PlainForm kPlainForms[] = {
+    ZT_RANDOM_FORM(ztSurfaceTranspose8uC1, uint8_t, ztg2dTransposeType, 1, true),
+    ZT_RANDOM_FORM(ztSurfaceTranspose8uC3, uint8_t, ztg2dTransposeType, 3, true),
+    ZT_RANDOM_FORM(ztSurfaceTranspose8uC4, uint8_t, ztg2dTransposeType, 4, true),
+    ZT_RANDOM_FORM(ztSurfaceTranspose16uC1, uint16_t, ztg2dTransposeType, 2, true),
+    ZT_RANDOM_FORM(ztSurfaceTranspose32uC1, uint32_t, ztg2dTransposeType, 4, true),
+    ZT_RANDOM_FORM(ztSurfaceTranspose32uC1Async, uint32_t, ztg2dTransposeType, 4, true),
+    ZT_RANDOM_FORM(ztSurfaceMirror8uC1, uint8_t, ztg2dAxisType, 1, false),
+    ZT_RANDOM_FORM(ztSurfaceMirror8uC3, uint8_t, ztg2dAxisType, 3, false),
+    ZT_RANDOM_FORM(ztSurfaceMirror8uC3Async, uint8_t, ztg2dAxisType, 3, false),
+    ZT_RANDOM_FORM(ztSurfaceMirror8uC4, uint8_t, ztg2dAxisType, 4, false),
+    ZT_RANDOM_FORM(ztSurfaceMirror16uC1, uint16_t, ztg2dAxisType, 2, false),
+    ZT_RANDOM_FORM(ztSurfaceMirror32uC1, uint32_t, ztg2dAxisType, 4, false),
+};
+
+#undef ZT_RANDOM_FORM
+
+int32_t plainExtent(Rng& rng) {
+    return chance(rng, 85) ? uniform(rng, 0, 40) : pick(rng, {-1, -40, INT_MIN, 65536, 1 << 20, INT_MAX});
+}
+
+TEST(RandomArgumentsTransposeMirror, StayInsideTheBuffers) {
+    Tally tally{"transpose and mirror"};
+    Rng rng(seedOf(99u));
+    for (int i = 0; i < 4000; ++i) {
+        const PlainForm& f = kPlainForms[uniform(rng, 0, static_cast<int>(std::size(kPlainForms)) - 1)];
+        const int64_t bpp = f.pixelBytes;
+        const ztg2dSize size{plainExtent(rng), plainExtent(rng)};
+        const int64_t w = size.width, h = size.height;
+        const int64_t dstCols = f.transpose ? h : w, dstRows = f.transpose ? w : h;
+        const auto step = [&](int64_t cols) -> int32_t {
+            if (chance(rng, 10)) return pick(rng, {-1, -3, INT_MIN, 0, 1, 2, INT_MAX});
+            const int64_t s = std::max<int64_t>(cols, 0) * bpp + (chance(rng, 60) ? uniform(rng, 0, 7) : 0) -
+                              (chance(rng, 5) ? 1 : 0);
+            return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(s, INT_MIN), INT_MAX));
+        };
+        const int32_t srcStep = step(w), dstStep = step(dstCols);
+        const int selector = chance(rng, 85) ? uniform(rng, 0, f.transpose ? 1 : 2) : pick(rng, {3, -1, INT_MAX});
+        // What the call documents: steps and sizes not negative, fewer than
+        // 2^31 pixels, each step holding a full row, offsets below 2^32.
+        bool valid = srcStep >= 0 && dstStep >= 0 && w >= 0 && h >= 0 && w * h < (int64_t{1} << 31);
+        int64_t srcBytes = 0, dstBytes = 0;
+        if (valid && w > 0 && h > 0) {
+            const int64_t ss = srcStep / bpp, ds = dstStep / bpp;
+            valid = ss >= w && ds >= dstCols;
+            srcBytes = ((h - 1) * ss + w) * bpp;
+            dstBytes = ((dstRows - 1) * ds + dstCols) * bpp;
+        }
+        // Valid calls too large for a quick test are not made.
+        if (valid && (srcBytes > (1 << 18) || dstBytes > (1 << 18))) continue;
+        const bool nullSrc = chance(rng, 3), nullDst = chance(rng, 3);
+        std::ostringstream os;
+        os << "case " << i << " " << f.name << " size " << w << "x" << h << " srcStep " << srcStep << " dstStep "
+           << dstStep << " selector " << selector << (nullSrc ? " null src" : "") << (nullDst ? " null dst" : "");
+        g_case = os.str();
+        Region src(static_cast<size_t>(valid ? srcBytes : 64), rng), dst(static_cast<size_t>(valid ? dstBytes : 64), rng);
+        const auto srcBefore = src.contents(), dstBefore = dst.contents();
+        const ztError_t status = f.call(nullSrc ? nullptr : src.data(), srcStep, nullDst ? nullptr : dst.data(),
+                                        dstStep, size, selector, nullptr);
+        ztDeviceSynchronize();
+        const bool refused = nullSrc || nullDst || !valid;
+        tally.count(status, dst.contents() != dstBefore);
+        EXPECT_EQ(status, refused ? ztErrorInvalidParameter : ztSuccess) << g_case;
+        EXPECT_TRUE(src.guardsIntact() && dst.guardsIntact()) << g_case;
+        EXPECT_EQ(src.contents(), srcBefore) << "source written\n" << g_case;
+        if (refused) {
+            EXPECT_EQ(dst.contents(), dstBefore) << "refused call wrote\n" << g_case;
+        }
+        if (HasFailure()) return;
+    }
+}
+
+// ---- Tiled conversion ----------------------------------------------------------
+
+TEST(RandomArgumentsTiled, StaysInsideTheBuffers) {
+    Tally tally{"tiled conversion"};
+    Rng rng(seedOf(2718u));
+    for (int i = 0; i < 2500; ++i) {
+        const auto extent = [&]() {
+            const int roll = uniform(rng, 0, 99);
+            return static_cast<uint32_t>(roll < 75 ? 2 * uniform(rng, 0, 20) : roll < 92 ? uniform(rng, 0, 40)
+                                                                                         : pick(rng, {-1, -2}));
+        };
+        const uint32_t width = extent(), height = extent();
+        uint32_t padW = static_cast<uint32_t>(uniform(rng, 0, 8));
+        if (chance(rng, 80)) padW += (4u - (width + padW) % 4u) % 4u;
+        uint32_t padH = static_cast<uint32_t>(uniform(rng, 0, 8));
+        if (chance(rng, 90)) padH += (4u - (height + padH) % 4u) % 4u;
+        uint32_t dstPad = static_cast<uint32_t>(uniform(rng, 0, 5));
+        if (chance(rng, 5)) padW = static_cast<uint32_t>(pick(rng, {-4, -8, INT_MAX}));
+        if (chance(rng, 5)) padH = static_cast<uint32_t>(pick(rng, {-1, -4, INT_MAX}));
+        if (chance(rng, 5)) dstPad = static_cast<uint32_t>(pick(rng, {-1, -2, INT_MAX}));
+        const int srcFormat = chance(rng, 90) ? uniform(rng, 0, 1) : pick(rng, {2, -1, 100});
+        const int dstFormat = chance(rng, 60) ? pick(rng, {36, 37, 42, 43}) : pick(rng, {0, 41, 50, -1, 52});
+        const bool tenBit = srcFormat != ztg2dFormatTiledNV12;
+
+        // What the call documents: even sizes, a padded width of whole
+        // tiles, offsets below 2^32 (here: small buffers only).
+        const uint64_t w = width, h = height, wp = w + padW, hp = h + padH, pitch = w + dstPad;
+        bool valid = w % 2 == 0 && h % 2 == 0 && wp % 4 == 0 && wp < 4096 && hp < 4096 && pitch < 4096;
+        uint64_t srcBytes = 64, dstBytes = 64;
+        if (valid && w > 0 && h > 0) {
+            // Tiled planes in whole tile rows; the chroma plane starts after
+            // the padded luma plane.
+            const uint64_t tileRow = tenBit ? 5 * wp : 4 * wp;
+            const uint64_t chromaStart = tenBit ? (wp * 5 * hp) >> 2 : wp * hp;
+            const bool chroma = dstFormat == (tenBit ? ztg2dFormatP010LSB : ztg2dFormatNV12) ||
+                                dstFormat == (tenBit ? ztg2dFormatI010 : ztg2dFormatI420);
+            srcBytes = std::max((h + 3) / 4 * tileRow, chroma ? chromaStart + (h / 2 + 3) / 4 * tileRow : 0);
+            const uint64_t luma = pitch * h;
+            const bool planar = dstFormat == (tenBit ? ztg2dFormatI010 : ztg2dFormatI420);
+            const uint64_t samples = !chroma ? luma : planar ? luma + 2 * (luma / 4) : luma + luma / 2;
+            dstBytes = samples * (tenBit ? 2 : 1);
+        }
+        const bool refused = w % 2 != 0 || h % 2 != 0 || wp % 4 != 0;
+        // Paddings beyond the small buffers describe larger images than the
+        // test allocates: such calls are not made.
+        if (!valid && !refused) continue;
+        const bool nullSrc = chance(rng, 3), nullDst = chance(rng, 3);
+        std::ostringstream os;
+        os << "case " << i << " ConvertFromTiled " << width << "x" << height << " srcPadding " << padW << "x" << padH
+           << " srcFormat " << srcFormat << " dstPadding " << dstPad << " dstFormat " << dstFormat << " src "
+           << srcBytes << " bytes, dst " << dstBytes << " bytes" << (nullSrc ? " null src" : "")
+           << (nullDst ? " null dst" : "");
+        g_case = os.str();
+        Region src(srcBytes, rng), dst(dstBytes, rng);
+        const auto srcBefore = src.contents(), dstBefore = dst.contents();
+        const bool async = chance(rng, 30);
+        const auto call = async ? ztSurfaceConvertFromTiledAsync : ztSurfaceConvertFromTiled;
+        const ztError_t status = call(nullSrc ? nullptr : src.data(), padW, padH,
+                                      static_cast<ztg2dFormatTiled>(srcFormat), nullDst ? nullptr : dst.data(),
+                                      dstPad, static_cast<ztg2dFormat>(dstFormat), width, height, nullptr);
+        ztDeviceSynchronize();
+        tally.count(status, dst.contents() != dstBefore);
+        EXPECT_EQ(status, refused || nullSrc || nullDst ? ztErrorInvalidValue : ztSuccess) << g_case;
+        EXPECT_TRUE(src.guardsIntact() && dst.guardsIntact()) << g_case;
+        EXPECT_EQ(src.contents(), srcBefore) << "source written\n" << g_case;
+        if (status != ztSuccess) {
+            EXPECT_EQ(dst.contents(), dstBefore) << "refused call wrote\n" << g_case;
+        }
+        if (HasFailure()) return;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Size queries and surface placement -------------------------------------
+
+// The buffer size a size query reports holds every plane the library places
+// in a buffer of that description; queries with hostile sizes, formats,
+// tilings and null outputs fail cleanly.
+TEST(RandomArgumentsLifecycle, ReportedSizesHoldThePlacedPlanes) {
+    QuietLog quiet;
+    Rng rng(seedOf(1618u));
+    for (int i = 0; i < 3000; ++i) {
+        const auto side = [&]() -> uint32_t {
+            const int roll = uniform(rng, 0, 99);
+            if (roll < 50) return static_cast<uint32_t>(uniform(rng, 0, 64));
+            if (roll < 80) return static_cast<uint32_t>(uniform(rng, 1, 1 << 16)) & ~3u;
+            return static_cast<uint32_t>(pick(rng, {1 << 20, 1 << 24, 46341, 65535, 65536, INT_MAX, -1, INT_MIN}));
+        };
+        const uint32_t w = side(), h = side();
+        const int format = chance(rng, 94) ? uniform(rng, 0, 51) : pick(rng, {-1, 52, INT_MIN, INT_MAX});
+        const int tiling = pick(rng, {0, 1, 2, 3, -1});
+        const bool nullSize = chance(rng, 5), nullAligned = chance(rng, 5);
+        uint32_t size = 0xDEADBEEF, aligned = 0xDEADBEEF;
+        std::ostringstream os;
+        os << "case " << i << " size query " << w << "x" << h << " format " << format << " tiling " << tiling;
+        g_case = os.str();
+        const ztError_t status =
+            ztSurfaceCalculateBufferSize(w, h, static_cast<ztg2dFormat>(format), static_cast<ztg2dTiling>(tiling),
+                                         nullSize ? nullptr : &size, nullAligned ? nullptr : &aligned);
+        ASSERT_TRUE(oneOf(status, {ztSuccess, ztErrorInvalidValue})) << status << "\n" << g_case;
+        if (status != ztSuccess || nullSize) continue;
+        if (!nullAligned) {
+            EXPECT_GE(aligned, size) << g_case;
+        }
+
+        // A surface over a buffer of that size: every plane the format uses
+        // lies inside it. No kernel runs, so the buffer is only an address.
+        ztg2dSurfResourceDesc d{};
+        d.resType = ztResTypeQFSurfWithBuffer;
+        d.width = w;
+        d.height = h;
+        d.format = static_cast<ztg2dFormat>(format);
+        d.tiling = static_cast<ztg2dTiling>(tiling);
+        d.buffer = reinterpret_cast<void*>(uintptr_t{1} << 40);
+        d.size = size;
+        ztg2dSurface_t s = nullptr;
+        ASSERT_EQ(ztSurfaceCreate(&s, &d), ztSuccess) << g_case;
+        const ztg2d::PixFmtDescriptor* desc = ztg2d::imgutils::get_pix_fmt_desc(static_cast<ztg2d::qfc_format_t>(format));
+        if (ztg2d::imgutils::SurfaceUsable(*s)) {
+            EXPECT_EQ(s->size(), size) << g_case;
+            for (int p = 0; p < 4; ++p) {
+                if (!planeUsed(desc, p)) continue;
+                const uint64_t offset = static_cast<uint64_t>(static_cast<uint8_t*>(s->buffer(p)) -
+                                                              static_cast<uint8_t*>(d.buffer));
+                const uint64_t end = offset + static_cast<uint64_t>(planeRows(desc, p, static_cast<int>(h))) *
+                                                  static_cast<uint64_t>(s->stride(p));
+                EXPECT_LE(end, size) << "plane " << p << " offset " << offset << " stride " << s->stride(p) << "\n"
+                                     << g_case;
+            }
+        }
+        ztSurfaceDestroy(s);
+        if (HasFailure()) return;
+    }
+}
+
+}  // namespace
