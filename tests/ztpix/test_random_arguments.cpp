@@ -149,6 +149,10 @@ int planeRows(const ztg2d::PixFmtDescriptor* desc, int p, int h) {
     return (p == 1 || p == 2) ? (h + (1 << desc->log2_chroma_h) - 1) >> desc->log2_chroma_h : h;
 }
 
+// Formats the fill and blit kernels write (not RGBP10, RGBP12 and the 10-
+// and 12-bit YUV formats 44 to 49).
+bool blockWritable(int format) { return format != 22 && format != 23 && (format < 44 || format > 49); }
+
 // A surface over guarded caller memory, described as a caller would.
 class GuardedSurface {
 public:
@@ -419,6 +423,9 @@ TEST(RandomArgumentsFill, StayInsideTheSurface) {
         if (!nullRecord && handle != nullptr && ztg2d::imgutils::SurfaceUsable(*s.handle())) {
             EXPECT_EQ(status, ztSuccess) << g_case;
         }
+        if (!blockWritable(s.format())) {
+            EXPECT_EQ(s.snapshot(), before) << "format without a writer written\n" << g_case;
+        }
         if (HasFailure()) return;
     }
 }
@@ -528,6 +535,9 @@ TEST(RandomArgumentsBlit, StaysInsideBothSurfaces) {
         checkCall(tally, g_case, status,
                   {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter, ztErrorNotYetImplemented}, &dst,
                   dstBefore, {&src}, {srcBefore});
+        if (!blockWritable(dst.format())) {
+            EXPECT_EQ(dst.snapshot(), dstBefore) << "format without a writer written\n" << g_case;
+        }
         if (HasFailure()) return;
     }
 }
@@ -630,6 +640,9 @@ TEST(RandomArgumentsBlit, NormalizeStaysInsideTheFloatPlanes) {
         ztDeviceSynchronize();
         checkCall(tally, g_case, status, {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter}, &dst, dstBefore,
                   {&src}, {srcBefore});
+        if (floatFactor(dst.format()) == 1) {
+            EXPECT_EQ(dst.snapshot(), dstBefore) << "format without a float layout written\n" << g_case;
+        }
         if (HasFailure()) return;
     }
 }
