@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "stream_gate.h"
+#include "zt_z2i_types.h"
 #include "ztruntime.h"
 
 namespace zttest {
@@ -88,4 +89,17 @@ struct SlowMarker {
     }
 };
 
+// Any plain-buffer transform called through one signature: untyped buffers
+// and the selector as an int.
+using PlainCall = ztError_t (*)(const void*, int32_t, void*, int32_t, ztg2dSize, int, ztStream_t);
+
+template <typename Elem, typename Selector,
+          ztError_t (*F)(const Elem*, int32_t, Elem*, int32_t, ztg2dSize, Selector, ztStream_t)>
+ztError_t callAs(const void* src, int32_t srcStep, void* dst, int32_t dstStep, ztg2dSize size, int selector,
+                 ztStream_t stream) {
+    return F(static_cast<const Elem*>(src), srcStep, static_cast<Elem*>(dst), dstStep, size,
+             static_cast<Selector>(selector), stream);
+}
+
 }  // namespace zttest
+

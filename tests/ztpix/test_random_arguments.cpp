@@ -30,6 +30,7 @@
 #include "zt_z2i_functions_internal.h"
 #include "zt_z2i_types.h"
 #include "zt_z2i_types_internal.h"
+#include "plain_transform_test_util.h"
 #include "ztpix_log_capture.h"
 #include "ztruntime.h"
 
@@ -649,15 +650,7 @@ TEST(RandomArgumentsBlit, NormalizeStaysInsideTheFloatPlanes) {
 
 // ---- Plain-buffer transposes and mirrors ------------------------------------
 
-using PlainCall = ztError_t (*)(const void*, int32_t, void*, int32_t, ztg2dSize, int, ztStream_t);
-
-template <typename Elem, typename Selector,
-          ztError_t (*F)(const Elem*, int32_t, Elem*, int32_t, ztg2dSize, Selector, ztStream_t)>
-ztError_t plainAs(const void* src, int32_t srcStep, void* dst, int32_t dstStep, ztg2dSize size, int selector,
-                  ztStream_t stream) {
-    return F(static_cast<const Elem*>(src), srcStep, static_cast<Elem*>(dst), dstStep, size,
-             static_cast<Selector>(selector), stream);
-}
+using zttest::PlainCall;
 
 struct PlainForm {
     const char* name;
@@ -667,7 +660,7 @@ struct PlainForm {
 };
 
 #define ZT_RANDOM_FORM(Name, Elem, Selector, pixelBytes, transpose) \
-    PlainForm{#Name, pixelBytes, transpose, &plainAs<Elem, Selector, Name>}
+    PlainForm{#Name, pixelBytes, transpose, &zttest::callAs<Elem, Selector, Name>}
 
 const PlainForm kPlainForms[] = {
     ZT_RANDOM_FORM(ztSurfaceTranspose8uC1, uint8_t, ztg2dTransposeType, 1, true),
