@@ -11,32 +11,7 @@
 
 namespace {
 
-// A surface over caller-owned planes (device memory is host memory here).
-struct BenchSurface {
-    std::vector<std::vector<uint8_t>> planes;
-    ztg2dSurface_t handle = nullptr;
-    size_t bytes = 0;
-
-    BenchSurface(ztg2dFormat format, uint32_t w, uint32_t h, const std::vector<int32_t>& strides,
-                 const std::vector<uint32_t>& rows) {
-        ztg2dSurfResourceDesc d{};
-        d.resType = ztResTypeMultiPlane;
-        d.width = w;
-        d.height = h;
-        d.format = format;
-        d.tiling = ztg2dTilingLinear;
-        planes.resize(strides.size());
-        for (size_t p = 0; p < strides.size(); ++p) {
-            planes[p].assign((size_t)strides[p] * rows[p], (uint8_t)(37 * p + 11));
-            for (size_t i = 0; i < planes[p].size(); ++i) planes[p][i] = (uint8_t)(i * 7 + p);
-            d.planeBuffer[p] = planes[p].data();
-            d.planeStride[p] = strides[p];
-            bytes += planes[p].size();
-        }
-        ztSurfaceCreate(&handle, &d);
-    }
-    ~BenchSurface() { ztSurfaceDestroy(handle); }
-};
+using ztbench::BenchSurface;
 
 ztg2dSurfFilterBlitParamDesc record(uint32_t sw, uint32_t sh, uint32_t dw, uint32_t dh) {
     ztg2dSurfFilterBlitParamDesc p{};

@@ -15,51 +15,26 @@ namespace {
 constexpr uint32_t kWidth = 1920;
 constexpr uint32_t kHeight = 1080;
 
-struct Layout {
-    ztg2dFormat format;
-    // Per plane: bytes per row and number of rows (0 rows: no plane).
-    uint32_t rowBytes[3];
-    uint32_t rows[3];
-};
-
-Layout layoutOf(ztg2dFormat format) {
+// The surface of one case: per plane, bytes per row and number of rows.
+ztbench::BenchSurface surfaceOf(ztg2dFormat format) {
     const uint32_t W = kWidth, H = kHeight;
     switch (format) {
         case ztg2dFormatRGBA8888:
-        case ztg2dFormatBGRA8888: return {format, {4 * W, 0, 0}, {H, 0, 0}};
+        case ztg2dFormatBGRA8888: return {format, W, H, {int32_t(4 * W)}, {H}};
         case ztg2dFormatI420:
-        case ztg2dFormatYV12: return {format, {W, W / 2, W / 2}, {H, H / 2, H / 2}};
-        case ztg2dFormatNV12: return {format, {W, W, 0}, {H, H / 2, 0}};
-        case ztg2dFormatYUYV: return {format, {2 * W, 0, 0}, {H, 0, 0}};
-        case ztg2dFormatYUV444P: return {format, {W, W, W}, {H, H, H}};
-        default: return {format, {0, 0, 0}, {0, 0, 0}};
+        case ztg2dFormatYV12: return {format, W, H, {int32_t(W), int32_t(W / 2), int32_t(W / 2)}, {H, H / 2, H / 2}};
+        case ztg2dFormatNV12: return {format, W, H, {int32_t(W), int32_t(W)}, {H, H / 2}};
+        case ztg2dFormatYUYV: return {format, W, H, {int32_t(2 * W)}, {H}};
+        default: return {format, W, H, {int32_t(W), int32_t(W), int32_t(W)}, {H, H, H}};
     }
 }
 
 void BM_Fill(benchmark::State& state) {
     const auto format = static_cast<ztg2dFormat>(state.range(0));
     const auto blend = static_cast<ztg2dBlend>(state.range(1));
-    const Layout l = layoutOf(format);
-
-    ztg2dSurfResourceDesc desc{};
-    desc.resType = ztResTypeMultiPlane;
-    desc.width = kWidth;
-    desc.height = kHeight;
-    desc.format = format;
-    desc.tiling = ztg2dTilingLinear;
-    size_t bytes = 0;
-    for (int p = 0; p < 3; ++p) {
-        if (l.rows[p] == 0) continue;
-        const size_t n = static_cast<size_t>(l.rowBytes[p]) * l.rows[p];
-        void* m = nullptr;
-        ztMalloc(&m, n);
-        std::memset(m, 0x40, n);
-        desc.planeBuffer[p] = m;
-        desc.planeStride[p] = static_cast<int32_t>(l.rowBytes[p]);
-        bytes += n;
-    }
-    ztg2dSurface_t surface = nullptr;
-    if (ztSurfaceCreate(&surface, &desc) != ztSuccess) {
+    const ztbench::BenchSurface target = surfaceOf(format);
+    ztg2dSurface_t surface = target.handle;
+    if (surface == nullptr) {
         state.SkipWithError("surface creation failed");
         return;
     }
@@ -78,11 +53,7 @@ void BM_Fill(benchmark::State& state) {
         ztDeviceSynchronize();
         elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    ztbench::reportAgainstMemset(state, elapsed, bytes);
-
-    ztSurfaceDestroy(surface);
-    for (void* p : desc.planeBuffer)
-        if (p) ztFree(p);
+    ztbench::reportAgainstMemset(state, elapsed, target.bytes);
 }
 
 void layouts(benchmark::internal::Benchmark* b) {

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "zt_z2i_types.h"
+#include "ztruntime.h"
+
 #include <benchmark/benchmark.h>
 
 namespace ztbench {
@@ -59,4 +62,40 @@ inline void reportAgainstMemset(benchmark::State& state, double elapsedSeconds, 
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
+// A multi-plane surface over device memory: plane p has strides[p] bytes per
+// row and rows[p] rows, filled with a fixed pattern.
+struct BenchSurface {
+    std::vector<void*> planes;
+    ztg2dSurface_t handle = nullptr;
+    size_t bytes = 0;
+
+    BenchSurface(ztg2dFormat format, uint32_t w, uint32_t h, const std::vector<int32_t>& strides,
+                 const std::vector<uint32_t>& rows) {
+        ztg2dSurfResourceDesc d{};
+        d.resType = ztResTypeMultiPlane;
+        d.width = w;
+        d.height = h;
+        d.format = format;
+        d.tiling = ztg2dTilingLinear;
+        planes.assign(strides.size(), nullptr);
+        for (size_t p = 0; p < strides.size(); ++p) {
+            const size_t n = (size_t)strides[p] * rows[p];
+            ztMalloc(&planes[p], n);
+            auto* bytesOfPlane = static_cast<uint8_t*>(planes[p]);
+            for (size_t i = 0; i < n; ++i) bytesOfPlane[i] = (uint8_t)(i * 7 + p);
+            d.planeBuffer[p] = planes[p];
+            d.planeStride[p] = strides[p];
+            bytes += n;
+        }
+        ztSurfaceCreate(&handle, &d);
+    }
+    ~BenchSurface() {
+        ztSurfaceDestroy(handle);
+        for (void* p : planes) ztFree(p);
+    }
+    BenchSurface(const BenchSurface&) = delete;
+    BenchSurface& operator=(const BenchSurface&) = delete;
+};
+
 }  // namespace ztbench
+
