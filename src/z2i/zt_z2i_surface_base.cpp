@@ -5,6 +5,7 @@
 
 #include "zt_z2i_class.h"
 #include "zt_z2i_blit.h"
+#include "zt_z2i_draw.h"
 #include "zt_z2i_functions_internal.h"
 #include "zt_z2i_kernel.h"
 #include "zt_z2i_log.h"
@@ -92,13 +93,16 @@ ztError_t ztg2dSurfaceBase::getAttribute(ztg2dSurfResourceDesc* pResDesc) {
     return ztSuccess;
 }
 
+ztError_t ztg2dSurfaceBase::drawLine(ztg2dSurfLineParamDesc* pLineDesc) {
+    return ztg2d::drawLineGeneric(*this, pLineDesc);
+}
+ztError_t ztg2dSurfaceBase::drawBox(ztg2dSurfBoxParamDesc* pBoxDesc) { return ztg2d::drawBoxGeneric(*this, pBoxDesc); }
+
 ztError_t ztg2dSurfaceBase::drawText(char*, ztg2dPoint, wchar_t*, ztg2dColor, uint32_t) {
     return ztErrorNotYetImplemented;
 }
 
 // Operations whose implementations have not landed yet.
-ztError_t ztg2dSurfaceBase::drawLine(ztg2dSurfLineParamDesc*) { return ztErrorNotYetImplemented; }
-ztError_t ztg2dSurfaceBase::drawBox(ztg2dSurfBoxParamDesc*) { return ztErrorNotYetImplemented; }
 ztError_t ztg2dSurfaceBase::blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
     return ztg2d::genericBlit(*this, dest, pParamDesc);
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "zt_z2i_class.h"
 #include "zt_z2i_types.h"
 #include "ztruntime.h"
 
@@ -62,6 +63,50 @@ private:
     uint8_t sentinel_;
     unsigned char* mem_[kPlanes] = {};
     channelDescription_st cd_;
+};
+
+// A surface over the planes of a PlaneImage.
+class PlaneSurface {
+public:
+    explicit PlaneSurface(PlaneImage& img) {
+        ztg2dSurfResourceDesc desc{};
+        desc.resType = ztResTypeMultiPlane;
+        desc.width = img.width();
+        desc.height = img.height();
+        desc.format = img.cd().format;
+        desc.tiling = ztg2dTilingLinear;
+        for (int p = 0; p < PlaneImage::kPlanes; ++p) {
+            desc.planeBuffer[p] = img.cd().buffer[p];
+            desc.planeStride[p] = img.stride();
+        }
+        EXPECT_EQ(ztSurfaceCreate(&s_, &desc), ztSuccess);
+    }
+    ~PlaneSurface() { ztSurfaceDestroy(s_); }
+    PlaneSurface(const PlaneSurface&) = delete;
+    PlaneSurface& operator=(const PlaneSurface&) = delete;
+    ztg2dSurface_t get() const { return s_; }
+
+    // op(surface) on the null stream, then a wait for the device.
+    template <typename Op>
+    ztError_t run(Op op) {
+        s_->setStream(nullptr);
+        const ztError_t status = op(*s_);
+        EXPECT_EQ(ztDeviceSynchronize(), ztSuccess);
+        return status;
+    }
+    // The base class's operations, whatever the surface's class.
+    ztError_t baseFill(ztg2dSurfFillParamDesc* p) {
+        return run([&](ztg2dSurfaceBase& b) { return b.ztg2dSurfaceBase::fill(p); });
+    }
+    ztError_t baseLine(ztg2dSurfLineParamDesc* p) {
+        return run([&](ztg2dSurfaceBase& b) { return b.ztg2dSurfaceBase::drawLine(p); });
+    }
+    ztError_t baseBox(ztg2dSurfBoxParamDesc* p) {
+        return run([&](ztg2dSurfaceBase& b) { return b.ztg2dSurfaceBase::drawBox(p); });
+    }
+
+private:
+    ztg2dSurface_t s_ = nullptr;
 };
 
 // One plane of a uniformly coloured image: the bytes of one group (the

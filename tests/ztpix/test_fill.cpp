@@ -16,38 +16,7 @@ using ztpixtest::WriteMask;
 
 namespace {
 
-// A surface over the planes of a PlaneImage.
-class Surface {
-public:
-    explicit Surface(PlaneImage& img) {
-        ztg2dSurfResourceDesc desc{};
-        desc.resType = ztResTypeMultiPlane;
-        desc.width = img.width();
-        desc.height = img.height();
-        desc.format = img.cd().format;
-        desc.tiling = ztg2dTilingLinear;
-        for (int p = 0; p < PlaneImage::kPlanes; ++p) {
-            desc.planeBuffer[p] = img.cd().buffer[p];
-            desc.planeStride[p] = img.stride();
-        }
-        EXPECT_EQ(ztSurfaceCreate(&s_, &desc), ztSuccess);
-    }
-    ~Surface() { ztSurfaceDestroy(s_); }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-    ztg2dSurface_t get() const { return s_; }
-
-    // The base class's fill, whatever the surface's class, then a wait.
-    ztError_t baseFill(ztg2dSurfFillParamDesc* p) {
-        s_->setStream(nullptr);
-        const ztError_t status = s_->ztg2dSurfaceBase::fill(p);
-        EXPECT_EQ(ztDeviceSynchronize(), ztSuccess);
-        return status;
-    }
-
-private:
-    ztg2dSurface_t s_ = nullptr;
-};
+using Surface = ztpixtest::PlaneSurface;
 
 ztg2dColor colour8(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     ztg2dColor c;

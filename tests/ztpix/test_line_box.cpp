@@ -1,0 +1,359 @@
+// Line and box drawing: the pixels and blocks each request paints (as tables
+// of painted spans, checked byte by byte with the guards and padding around
+// them), the refusals, and the staging of the box array.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "plane_image.h"
+#include "ztpix_log_capture.h"
+#include "zt_z2i_class.h"
+#include "zt_z2i_draw.h"
+
+using ztpixtest::PlaneImage;
+using ztpixtest::PlaneSurface;
+using ztpixtest::WriteMask;
+
+namespace {
+
+// kUniformColour before its widening: R 0xC8, G 0x64, B 0x32, A 0x80.
+ztg2dColor uniformColour() {
+    ztg2dColor c;
+    c.color = 0xC8643280u;
+    return c;
+}
+
+// Painted blocks: origins (x, y) for x = x0, x0 + block width, ... up to x1.
+struct Span {
+    int y, x0, x1;
+};
+
+// Rows y0 to y1 painted from x0 to x1.
+std::vector<Span> rows(int y0, int y1, int x0, int x1) {
+    std::vector<Span> out;
+    for (int y = y0; y <= y1; ++y) out.push_back({y, x0, x1});
+    return out;
+}
+
+std::vector<Span> operator+(std::vector<Span> a, const std::vector<Span>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct Block {
+    uint32_t w, h;
+};
+
+// Blocks of the generic kernels.
+Block genericBlock(int format) {
+    switch (format) {
+        case 35: case 36: case 37: case 38: case 41: case 42: case 43: return {2, 2};
+        case 31: case 32: case 33: case 34: case 39: case 40: return {2, 1};
+        case 29: case 30: return {1, 2};
+        case 25: return {4, 1};
+        case 26: case 27: return {4, 4};
+        default: return {1, 1};
+    }
+}
+
+// The bytes of `img` hold the uniform colour's samples in the blocks of
+// `painted` (blocks of size b) and the sentinel everywhere else.
+void expectPainted(PlaneImage& img, Block b, const std::vector<Span>& painted, const std::string& what) {
+    const int format = img.cd().format;
+    WriteMask mask(img);
+    for (const Span& s : painted)
+        for (int x = s.x0; x <= s.x1; x += static_cast<int>(b.w))
+            mask.markBlock(ztpixtest::uniformGroups(format), static_cast<uint32_t>(x), static_cast<uint32_t>(s.y), b.w,
+                           b.h);
+    ztpixtest::expectWritten(img, ztpixtest::uniformGroups(format), mask, what);
+}
+
+int32_t strideFor(uint32_t width) { return static_cast<int32_t>(4 * width + 8); }
+
+ztg2dRectangle whole(uint32_t w, uint32_t h) {
+    return ztg2dRectangle{{0, 0}, {static_cast<int32_t>(w) - 1, static_cast<int32_t>(h) - 1}};
+}
+
+ztg2dSurfLineParamDesc lineParams(ztg2dRectangle clip, ztg2dPoint start, ztg2dPoint end, uint32_t thick,
+                                  int blend = ztg2dBlendNone, ztg2dColor colour = uniformColour()) {
+    ztg2dSurfLineParamDesc p{};
+    p.clipRectangle = clip;
+    p.start = start;
+    p.end = end;
+    p.blend = static_cast<ztg2dBlend>(blend);
+    p.color = colour;
+    p.lineThickness = thick;
+    return p;
+}
+
+ztg2dSurfBoxParamDesc boxParams(ztg2dRectangle clip, std::vector<ztg2dRectangle>& boxes, uint32_t thick,
+                                int blend = ztg2dBlendNone, ztg2dColor colour = uniformColour()) {
+    ztg2dSurfBoxParamDesc p{};
+    p.clipRectangle = clip;
+    p.blend = static_cast<ztg2dBlend>(blend);
+    p.color = colour;
+    p.lineThickness = thick;
+    p.boxNum = static_cast<uint32_t>(boxes.size());
+    p.pBoxRectangle = boxes.data();
+    return p;
+}
+
+// ---------------------------------------------------------------------------
+// Lines of the base class
+
+struct LineCase {
+    const char* what;
+    int format;
+    uint32_t width, height;
+    ztg2dRectangle clip;
+    ztg2dPoint start, end;
+    uint32_t thick;
+    std::vector<Span> painted;
+};
+
+// A band of 2 x thick + 1 pixels with semicircular ends, tested at each
+// block's origin; a pixel at exactly the thickness is painted.
+const std::vector<LineCase>& lineCases() {
+    static const std::vector<LineCase> cases = {
+        {"horizontal, thickness 2: rows 8 to 12, ends reach columns 0 and 24 on row 10 only", 4, 32, 24,
+         whole(32, 24), {2, 10}, {22, 10}, 2,
+         rows(8, 8, 2, 22) + rows(9, 9, 1, 23) + rows(10, 10, 0, 24) + rows(11, 11, 1, 23) + rows(12, 12, 2, 22)},
+        {"reversed ends paint the same band", 50, 32, 24, whole(32, 24), {22, 10}, {2, 10}, 2,
+         rows(8, 8, 2, 22) + rows(9, 9, 1, 23) + rows(10, 10, 0, 24) + rows(11, 11, 1, 23) + rows(12, 12, 2, 22)},
+        {"vertical, thickness 3: columns at distance 3 painted, 4 not", 18, 16, 12, whole(16, 12), {7, 2}, {7, 8},
+         3,
+         rows(0, 1, 5, 9) + rows(2, 8, 4, 10) + rows(9, 10, 5, 9) + rows(11, 11, 7, 7)},
+        {"clip keeps the band inside it", 4, 32, 24, {{5, 9}, {8, 30}}, {2, 10}, {22, 10}, 2, rows(9, 12, 5, 8)},
+        {"ends outside the surface", 50, 8, 8, whole(8, 8), {-100, 3}, {100, 3}, 1, rows(2, 4, 0, 7)},
+        {"clip away from the band paints nothing", 4, 32, 24, {{0, 0}, {31, 5}}, {2, 10}, {22, 10}, 2, {}},
+        // Blocks decided by their top-left pixel.
+        {"4:2:0 diagonal of thickness 1: blocks on the diagonal only", 35, 8, 8, whole(8, 8), {0, 0}, {7, 7}, 1,
+         {{0, 0, 0}, {2, 2, 2}, {4, 4, 4}, {6, 6, 6}}},
+        {"4:2:0 odd clip edge: blocks from the even column", 36, 8, 8, {{3, 0}, {6, 7}}, {0, 4}, {7, 4}, 1,
+         {{4, 2, 4}}},
+        {"4:4:0 row pairs on both sides of the line", 29, 8, 8, whole(8, 8), {0, 3}, {7, 3}, 1, rows(2, 2, 0, 7) +
+                                                                                               rows(4, 4, 0, 7)},
+        {"4:2:2 pairs of columns", 31, 8, 4, whole(8, 4), {3, 0}, {3, 3}, 1, rows(0, 3, 2, 4)},
+        {"4:1:1 runs of four", 25, 12, 4, whole(12, 4), {5, 0}, {5, 3}, 1, rows(0, 3, 4, 4)},
+        {"4:1:0 blocks of 4 x 4", 26, 16, 16, whole(16, 16), {0, 9}, {15, 9}, 1, rows(8, 8, 0, 12)},
+        // A thickness of 65536 or more keeps the line wide.
+        {"thickness 65536 covers the surface", 4, 8, 8, whole(8, 8), {0, 0}, {1, 0}, 65536, rows(0, 7, 0, 7)},
+        {"thickness 100000 covers the surface", 4, 8, 8, whole(8, 8), {0, 0}, {1, 0}, 100000, rows(0, 7, 0, 7)},
+        // Inverted clips draw nothing.
+        {"reversed clip corners", 4, 8, 8, {{6, 6}, {2, 2}}, {0, 4}, {7, 4}, 3, {}},
+        {"clip right of the surface", 4, 8, 8, {{9, 0}, {12, 7}}, {0, 4}, {7, 4}, 3, {}},
+        {"clip below the surface", 36, 8, 8, {{0, 8}, {7, 12}}, {0, 4}, {7, 4}, 3, {}},
+    };
+    return cases;
+}
+
+TEST(DrawLineKernel, PaintsTheBlocksWithinTheThickness) {
+    for (const LineCase& c : lineCases()) {
+        SCOPED_TRACE(c.what);
+        PlaneImage img(c.format, c.width, c.height, strideFor(c.width), 0x5A);
+        PlaneSurface s(img);
+        ztg2dSurfLineParamDesc p = lineParams(c.clip, c.start, c.end, c.thick);
+        EXPECT_EQ(s.baseLine(&p), ztSuccess);
+        expectPainted(img, genericBlock(c.format), c.painted, c.what);
+    }
+}
+
+// Statuses before anything is drawn.
+TEST(DrawLineKernel, RefusalsAndEmptyLines) {
+    struct Case {
+        const char* what;
+        ztg2dPoint start, end;
+        uint32_t thick;
+        ztError_t status;
+    };
+    const Case kCases[] = {
+        {"start equal to end", {3, 3}, {3, 3}, 2, ztSuccess},
+        {"start equal to end, thickness 0", {3, 3}, {3, 3}, 0, ztSuccess},
+        {"thickness 0", {0, 3}, {7, 3}, 0, ztErrorInvalidValue},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        PlaneImage img(ztg2dFormatBGRA8888, 8, 8, 40, 0x5A);
+        PlaneSurface s(img);
+        ztg2dSurfLineParamDesc p = lineParams(whole(8, 8), c.start, c.end, c.thick);
+        EXPECT_EQ(s.baseLine(&p), c.status);
+        expectPainted(img, {1, 1}, {}, c.what);
+    }
+    PlaneImage img(ztg2dFormatBGRA8888, 8, 8, 40, 0x5A);
+    PlaneSurface s(img);
+    EXPECT_EQ(s.baseLine(nullptr), ztErrorInvalidParameter);
+    expectPainted(img, {1, 1}, {}, "null record");
+}
+
+// ---------------------------------------------------------------------------
+// Boxes of the base class
+
+struct BoxCase {
+    const char* what;
+    int format;
+    uint32_t width, height;
+    ztg2dRectangle clip;
+    std::vector<ztg2dRectangle> boxes;
+    uint32_t thick;
+    std::vector<Span> painted;
+};
+
+// Outlines `thick` pixels wide inside each box; a pixel at exactly the
+// thickness from an edge is not painted.
+const std::vector<BoxCase>& boxCases() {
+    static const std::vector<BoxCase> cases = {
+        {"(10, 10)-(20, 20), thickness 2", 4, 32, 32, whole(32, 32), {{{10, 10}, {20, 20}}}, 2,
+         rows(10, 11, 10, 20) + rows(19, 20, 10, 20) + rows(12, 18, 10, 11) + rows(12, 18, 19, 20)},
+        {"thickness 1: the outermost pixels", 50, 16, 16, whole(16, 16), {{{2, 3}, {9, 12}}}, 1,
+         rows(3, 3, 2, 9) + rows(12, 12, 2, 9) + rows(4, 11, 2, 2) + rows(4, 11, 9, 9)},
+        {"single pixel box draws nothing", 4, 8, 8, whole(8, 8), {{{5, 5}, {5, 5}}}, 2, {}},
+        {"one row high: the row over its width", 4, 16, 8, whole(16, 8), {{{2, 5}, {8, 5}}}, 1, rows(5, 5, 2, 8)},
+        {"one column wide: the column over its height", 4, 8, 16, whole(8, 16), {{{3, 2}, {3, 9}}}, 3,
+         rows(2, 9, 3, 3)},
+        {"negative corner draws nothing", 4, 16, 16, whole(16, 16), {{{-1, 2}, {6, 6}}, {{2, -3}, {6, 6}}}, 2, {}},
+        {"clip cuts the box without an outline along the clip", 4, 16, 16, {{0, 0}, {5, 15}}, {{{2, 2}, {9, 9}}}, 1,
+         rows(2, 2, 2, 5) + rows(9, 9, 2, 5) + rows(3, 8, 2, 2)},
+        {"thick outline fills a small box", 50, 8, 8, whole(8, 8), {{{1, 1}, {4, 4}}}, 3, rows(1, 4, 1, 4)},
+        {"no boxes", 4, 8, 8, whole(8, 8), {}, 2, {}},
+        // Blocks decided by their top-left pixel: a block may reach past the
+        // box, and a block whose origin lies outside it is not painted.
+        {"4:2:0 box at odd corners", 35, 8, 8, whole(8, 8), {{{1, 1}, {6, 6}}}, 2,
+         rows(2, 2, 2, 6) + rows(6, 6, 2, 6) + std::vector<Span>{{4, 2, 2}, {4, 6, 6}}},
+        {"4:2:0 thickness 1 at odd corners: right and bottom edges only", 36, 8, 8, whole(8, 8),
+         {{{1, 1}, {6, 6}}}, 1, rows(6, 6, 2, 6) + std::vector<Span>{{2, 6, 6}, {4, 6, 6}}},
+        {"4:4:0 pairs of rows", 30, 8, 8, whole(8, 8), {{{1, 2}, {6, 6}}}, 1,
+         rows(2, 2, 1, 6) + rows(4, 4, 1, 1) + rows(4, 4, 6, 6) + rows(6, 6, 1, 6)},
+        {"4:1:1 runs reach three pixels past the box", 25, 12, 4, whole(12, 4), {{{0, 0}, {4, 3}}}, 1,
+         rows(0, 0, 0, 4) + rows(3, 3, 0, 4) + rows(1, 2, 0, 0) + rows(1, 2, 4, 4)},
+        {"4:1:0 blocks", 27, 16, 16, whole(16, 16), {{{0, 0}, {8, 8}}}, 1,
+         rows(0, 0, 0, 8) + rows(8, 8, 0, 8) + rows(4, 4, 0, 0) + rows(4, 4, 8, 8)},
+        {"reversed clip corners", 4, 8, 8, {{6, 6}, {1, 1}}, {{{0, 0}, {7, 7}}}, 1, {}},
+        {"clip right of the surface", 36, 8, 8, {{8, 0}, {12, 7}}, {{{0, 0}, {7, 7}}}, 1, {}},
+    };
+    return cases;
+}
+
+TEST(DrawBoxKernel, PaintsTheOutlinesInsideEachBox) {
+    for (const BoxCase& c : boxCases()) {
+        SCOPED_TRACE(c.what);
+        PlaneImage img(c.format, c.width, c.height, strideFor(c.width), 0x5A);
+        PlaneSurface s(img);
+        std::vector<ztg2dRectangle> boxes = c.boxes;
+        ztg2dSurfBoxParamDesc p = boxParams(c.clip, boxes, c.thick);
+        EXPECT_EQ(s.baseBox(&p), ztSuccess);
+        expectPainted(img, genericBlock(c.format), c.painted, c.what);
+    }
+}
+
+TEST(DrawBoxKernel, Refusals) {
+    struct Case {
+        const char* what;
+        uint32_t thick, num;
+        bool nullArray;
+        ztError_t status;
+    };
+    const Case kCases[] = {
+        {"thickness 0", 0, 1, false, ztErrorInvalidValue},
+        {"null box array", 2, 1, true, ztErrorInvalidParameter},
+        {"null box array, no boxes", 2, 0, true, ztSuccess},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        PlaneImage img(ztg2dFormatBGRA8888, 8, 8, 40, 0x5A);
+        PlaneSurface s(img);
+        std::vector<ztg2dRectangle> boxes = {{{0, 0}, {7, 7}}};
+        ztg2dSurfBoxParamDesc p = boxParams(whole(8, 8), boxes, c.thick);
+        p.boxNum = c.num;
+        if (c.nullArray) p.pBoxRectangle = nullptr;
+        EXPECT_EQ(s.baseBox(&p), c.status);
+        expectPainted(img, {1, 1}, {}, c.what);
+    }
+    PlaneImage img(ztg2dFormatBGRA8888, 8, 8, 40, 0x5A);
+    PlaneSurface s(img);
+    EXPECT_EQ(s.baseBox(nullptr), ztErrorInvalidParameter);
+}
+
+// Records the staging calls; the copy fails with `copyStatus`.
+struct StagingLog {
+    static inline int allocs = 0, copies = 0, releases = 0;
+    static inline void* buffer = nullptr;
+    static inline void* released = nullptr;
+    static inline ztError_t copyStatus = ztSuccess;
+    static ztError_t alloc(void** p, size_t n, ztStream_t s) {
+        ++allocs;
+        const ztError_t status = ztMallocAsync(p, n, s);
+        buffer = *p;
+        return status;
+    }
+    static ztError_t copy(void* d, const void* h, size_t n, ztMemcpyKind k, ztStream_t s) {
+        ++copies;
+        return copyStatus != ztSuccess ? copyStatus : ztMemcpyAsync(d, h, n, k, s);
+    }
+    static ztError_t release(void* p, ztStream_t s) {
+        ++releases;
+        released = p;
+        return ztFreeAsync(p, s);
+    }
+    static ztg2d::BoxStagingCalls calls() {
+        StagingLog::allocs = StagingLog::copies = StagingLog::releases = 0;
+        StagingLog::buffer = StagingLog::released = nullptr;
+        return ztg2d::BoxStagingCalls{alloc, copy, release};
+    }
+};
+
+// A copy that fails stops before the launch, releases the buffer and returns
+// the copy's status; otherwise the launch sees the staged boxes.
+TEST(DrawBoxKernel, FailedCopyReleasesTheBufferWithoutDrawing) {
+    std::vector<ztg2dRectangle> boxes = {{{1, 2}, {3, 4}}, {{5, 6}, {7, 8}}};
+    for (ztError_t copyStatus : {ztErrorInvalidValue, ztErrorLaunchFailure}) {
+        StagingLog::copyStatus = copyStatus;
+        const ztg2d::BoxStagingCalls calls = StagingLog::calls();
+        int launches = 0;
+        EXPECT_EQ(ztg2d::withStagedBoxes(boxes.data(), 2, nullptr, [&](ztg2dRectangle*) { ++launches; }, calls),
+                  copyStatus);
+        EXPECT_EQ(launches, 0);
+        EXPECT_EQ(StagingLog::releases, 1);
+        EXPECT_NE(StagingLog::buffer, nullptr);
+        EXPECT_EQ(StagingLog::released, StagingLog::buffer);
+    }
+    StagingLog::copyStatus = ztSuccess;
+    const ztg2d::BoxStagingCalls calls = StagingLog::calls();
+    std::vector<ztg2dRectangle> seen(2);
+    EXPECT_EQ(ztg2d::withStagedBoxes(boxes.data(), 2, nullptr,
+                                     [&](ztg2dRectangle* staged) {
+                                         ASSERT_EQ(ztMemcpyAsync(seen.data(), staged, 2 * sizeof(ztg2dRectangle),
+                                                                 ztMemcpyDeviceToHost, nullptr),
+                                                   ztSuccess);
+                                     },
+                                     calls),
+              ztSuccess);
+    ASSERT_EQ(ztDeviceSynchronize(), ztSuccess);
+    EXPECT_EQ(StagingLog::allocs, 1);
+    EXPECT_EQ(StagingLog::releases, 1);
+    EXPECT_EQ(seen[1].rightDown.y, 8);
+    EXPECT_EQ(seen[0].leftTop.x, 1);
+}
+
+// Formats without a generic writer: one info message, nothing drawn, success.
+TEST(DrawBoxKernel, DeepFormatsAreNotSupported) {
+    for (int format : {22, 23, 44, 45, 46, 47, 48, 49}) {
+        SCOPED_TRACE("format " + std::to_string(format));
+        for (bool line : {true, false}) {
+            PlaneImage img(format, 4, 4, 16, 0x5A);
+            PlaneSurface s(img);
+            ztpixtest::LogCapture log;
+            std::vector<ztg2dRectangle> boxes = {{{0, 0}, {3, 3}}};
+            ztg2dSurfLineParamDesc lp = lineParams(whole(4, 4), {0, 1}, {3, 1}, 2);
+            ztg2dSurfBoxParamDesc bp = boxParams(whole(4, 4), boxes, 1);
+            EXPECT_EQ(line ? ztSurfaceDrawLine(s.get(), &lp, nullptr) : ztSurfaceDrawBox(s.get(), &bp, nullptr),
+                      ztSuccess);
+            EXPECT_EQ(log.lines(),
+                      (std::vector<ztpixtest::LogLine>{{ztlog::ztLevel_enum::info, "Not support image format\n"}}));
+            WriteMask mask(img);
+            ztpixtest::expectWritten(img, ztpixtest::uniformGroups(format), mask, "refused format");
+        }
+    }
+}
+
+}  // namespace
