@@ -1,6 +1,7 @@
 // Line and box drawing: the pixels and blocks each request paints (as tables
 // of painted spans, checked byte by byte with the guards and padding around
 // them), the refusals, and the staging of the box array.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,61 @@ TEST(DrawBoxKernel, Refusals) {
     PlaneImage img(ztg2dFormatBGRA8888, 8, 8, 40, 0x5A);
     PlaneSurface s(img);
     EXPECT_EQ(s.baseBox(nullptr), ztErrorInvalidParameter);
+}
+
+// Two overlapping half-transparent boxes under SrcOver: a pixel on k
+// outlines holds what k SrcOver fills of the same colour leave on the
+// destination.
+void expectBlendedOncePerOutline(int format, const std::function<ztError_t(PlaneSurface&, ztg2dSurfBoxParamDesc*)>& draw) {
+    ztg2dColor colour;
+    colour.rgba.R = 0x20;
+    colour.rgba.G = 0x40;
+    colour.rgba.B = 0x60;
+    colour.rgba.A = 0x80;
+    const uint8_t background[4] = {0x40, 0x80, 0xC0, 0xFF};
+    const auto paintBackground = [&](PlaneImage& img) {
+        for (size_t k = 0; k < img.planeBytes(); ++k) img.at(0, static_cast<std::ptrdiff_t>(k)) = background[k % 4];
+    };
+    // The pixel after k fills.
+    std::vector<std::vector<uint8_t>> afterFills;
+    {
+        PlaneImage ref(format, 1, 1, 4, 0);
+        paintBackground(ref);
+        PlaneSurface rs(ref);
+        for (int k = 0; k < 3; ++k) {
+            afterFills.push_back({ref.at(0, 0), ref.at(0, 1), ref.at(0, 2), ref.at(0, 3)});
+            ztg2dSurfFillParamDesc f{};
+            f.dstRectangle = whole(1, 1);
+            f.blend = ztg2dBlendSrcOver;
+            f.color = colour;
+            ASSERT_EQ(rs.baseFill(&f), ztSuccess);
+        }
+    }
+    ASSERT_NE(afterFills[1], afterFills[2]);
+    PlaneImage img(format, 10, 10, 40, 0);
+    paintBackground(img);
+    PlaneSurface s(img);
+    std::vector<ztg2dRectangle> boxes = {{{0, 0}, {5, 5}}, {{3, 3}, {8, 8}}};
+    ztg2dSurfBoxParamDesc p = boxParams(whole(10, 10), boxes, 1, ztg2dBlendSrcOver, colour);
+    ASSERT_EQ(draw(s, &p), ztSuccess);
+    const auto onOutline = [](const ztg2dRectangle& b, int x, int y) {
+        const bool inside = x >= b.leftTop.x && x <= b.rightDown.x && y >= b.leftTop.y && y <= b.rightDown.y;
+        return inside && (x == b.leftTop.x || x == b.rightDown.x || y == b.leftTop.y || y == b.rightDown.y);
+    };
+    int twice = 0;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const int k = onOutline(boxes[0], x, y) + onOutline(boxes[1], x, y);
+            twice += k == 2;
+            for (int b = 0; b < 4; ++b)
+                EXPECT_EQ(int(img.at(0, y * 40 + x * 4 + b)), int(afterFills[k][b]))
+                    << "pixel (" << x << ", " << y << ") on " << k << " outlines, byte " << b;
+        }
+    EXPECT_EQ(twice, 2);
+}
+
+TEST(DrawBoxKernel, OverlappingOutlinesBlendTwice) {
+    expectBlendedOncePerOutline(ztg2dFormatBGRA8888, [](PlaneSurface& s, ztg2dSurfBoxParamDesc* p) { return s.baseBox(p); });
 }
 
 // Records the staging calls; the copy fails with `copyStatus`.
