@@ -102,18 +102,27 @@ class ztg2dSurfaceRGBA8888 : public ztg2dSurfaceBaseRGBA {
 public:
     explicit ztg2dSurfaceRGBA8888(const ztg2dSurfResourceDesc* pResdesc);
     ~ztg2dSurfaceRGBA8888() override;
+    ztError_t drawLine(ztg2dSurfLineParamDesc* pLineDesc) override;
+    ztError_t drawBox(ztg2dSurfBoxParamDesc* pBoxDesc) override;
+    ztError_t fill(ztg2dSurfFillParamDesc* pParamDesc) override;
 };
 
 class ztg2dSurfaceNV12 : public ztg2dSurfaceBaseYUV_2 {
 public:
     explicit ztg2dSurfaceNV12(const ztg2dSurfResourceDesc* pResdesc);
     ~ztg2dSurfaceNV12() override;
+    ztError_t drawLine(ztg2dSurfLineParamDesc* pLineDesc) override;
+    ztError_t drawBox(ztg2dSurfBoxParamDesc* pBoxDesc) override;
+    ztError_t fill(ztg2dSurfFillParamDesc* pParamDesc) override;
 };
 
 class ztg2dSurfaceI420 : public ztg2dSurfaceBaseYUV_3 {
 public:
     explicit ztg2dSurfaceI420(const ztg2dSurfResourceDesc* pResdesc);
     ~ztg2dSurfaceI420() override;
+    ztError_t drawLine(ztg2dSurfLineParamDesc* pLineDesc) override;
+    ztError_t drawBox(ztg2dSurfBoxParamDesc* pBoxDesc) override;
+    ztError_t fill(ztg2dSurfFillParamDesc* pParamDesc) override;
 };
 
 // Builds the surface of the class its format calls for. The caller owns the

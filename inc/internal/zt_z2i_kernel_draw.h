@@ -43,6 +43,11 @@ __device__ __forceinline__ bool lineCovers(ztg2dPoint_st p1, ztg2dPoint_st p2, f
     return (fx - p2x) * (fx - p2x) + (fy - p2y) * (fy - p2y) <= limit;
 }
 
+// Squared-distance limit of a box outline of thickness `thick`.
+__device__ __host__ __forceinline__ float boxLimit(uint32_t thick) {
+    return static_cast<float>(thick) * static_cast<float>(thick);
+}
+
 // Whether the edge a-b of a box hits (x, y) under `limit` (thick^2): strictly
 // closer than the thickness to the edge's line. An edge of length 0 gives a
 // projection that is not a number and never hits.

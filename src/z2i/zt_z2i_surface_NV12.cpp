@@ -1,6 +1,17 @@
 // NV12 surfaces. The specialised operations replace the base versions as
 // they land; until then the base class serves every operation.
 #include "zt_z2i_class.h"
+#include "zt_z2i_draw.h"
 
 ztg2dSurfaceNV12::ztg2dSurfaceNV12(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBaseYUV_2(pResdesc) {}
 ztg2dSurfaceNV12::~ztg2dSurfaceNV12() = default;
+
+ztError_t ztg2dSurfaceNV12::fill(ztg2dSurfFillParamDesc* pParamDesc) {
+    return ztg2d::SpecialisedDraw<ztg2dFormatNV12>::fill(*this, pParamDesc);
+}
+ztError_t ztg2dSurfaceNV12::drawLine(ztg2dSurfLineParamDesc* pLineDesc) {
+    return ztg2d::SpecialisedDraw<ztg2dFormatNV12>::drawLine(*this, pLineDesc);
+}
+ztError_t ztg2dSurfaceNV12::drawBox(ztg2dSurfBoxParamDesc* pBoxDesc) {
+    return ztg2d::SpecialisedDraw<ztg2dFormatNV12>::drawBox(*this, pBoxDesc);
+}

@@ -1,6 +1,17 @@
 // RGBA8888 surfaces. The specialised operations replace the base versions
 // as they land; until then the base class serves every operation.
 #include "zt_z2i_class.h"
+#include "zt_z2i_draw.h"
 
 ztg2dSurfaceRGBA8888::ztg2dSurfaceRGBA8888(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBaseRGBA(pResdesc) {}
 ztg2dSurfaceRGBA8888::~ztg2dSurfaceRGBA8888() = default;
+
+ztError_t ztg2dSurfaceRGBA8888::fill(ztg2dSurfFillParamDesc* pParamDesc) {
+    return ztg2d::SpecialisedDraw<ztg2dFormatRGBA8888>::fill(*this, pParamDesc);
+}
+ztError_t ztg2dSurfaceRGBA8888::drawLine(ztg2dSurfLineParamDesc* pLineDesc) {
+    return ztg2d::SpecialisedDraw<ztg2dFormatRGBA8888>::drawLine(*this, pLineDesc);
+}
+ztError_t ztg2dSurfaceRGBA8888::drawBox(ztg2dSurfBoxParamDesc* pBoxDesc) {
+    return ztg2d::SpecialisedDraw<ztg2dFormatRGBA8888>::drawBox(*this, pBoxDesc);
+}

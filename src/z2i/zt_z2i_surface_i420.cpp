@@ -1,6 +1,17 @@
 // I420 surfaces. The specialised operations replace the base versions as
 // they land; until then the base class serves every operation.
 #include "zt_z2i_class.h"
+#include "zt_z2i_draw.h"
 
 ztg2dSurfaceI420::ztg2dSurfaceI420(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBaseYUV_3(pResdesc) {}
 ztg2dSurfaceI420::~ztg2dSurfaceI420() = default;
+
+ztError_t ztg2dSurfaceI420::fill(ztg2dSurfFillParamDesc* pParamDesc) {
+    return ztg2d::SpecialisedDraw<ztg2dFormatI420>::fill(*this, pParamDesc);
+}
+ztError_t ztg2dSurfaceI420::drawLine(ztg2dSurfLineParamDesc* pLineDesc) {
+    return ztg2d::SpecialisedDraw<ztg2dFormatI420>::drawLine(*this, pLineDesc);
+}
+ztError_t ztg2dSurfaceI420::drawBox(ztg2dSurfBoxParamDesc* pBoxDesc) {
+    return ztg2d::SpecialisedDraw<ztg2dFormatI420>::drawBox(*this, pBoxDesc);
+}
