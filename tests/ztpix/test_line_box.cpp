@@ -3,6 +3,7 @@
 // them), the refusals, and the staging of the box array.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -284,7 +285,7 @@ void expectBlendedOncePerOutline(int format, const std::function<ztError_t(Plane
     colour.rgba.G = 0x40;
     colour.rgba.B = 0x60;
     colour.rgba.A = 0x80;
-    const uint8_t background[4] = {0x40, 0x80, 0xC0, 0xFF};
+    const uint8_t background[4] = {0x10, 0x10, 0x10, 0xFF};
     const auto paintBackground = [&](PlaneImage& img) {
         for (size_t k = 0; k < img.planeBytes(); ++k) img.at(0, static_cast<std::ptrdiff_t>(k)) = background[k % 4];
     };
@@ -408,6 +409,269 @@ TEST(DrawBoxKernel, DeepFormatsAreNotSupported) {
                       (std::vector<ztpixtest::LogLine>{{ztlog::ztLevel_enum::info, "Not support image format\n"}}));
             WriteMask mask(img);
             ztpixtest::expectWritten(img, ztpixtest::uniformGroups(format), mask, "refused format");
+        }
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Template kernels of the RGBA8888, I420 and NV12 classes, through the
+// exported calls.
+
+namespace {
+
+ztError_t exportedLine(PlaneSurface& s, ztg2dSurfLineParamDesc* p) { return ztSurfaceDrawLine(s.get(), p, nullptr); }
+ztError_t exportedBox(PlaneSurface& s, ztg2dSurfBoxParamDesc* p) { return ztSurfaceDrawBox(s.get(), p, nullptr); }
+ztError_t exportedFill(PlaneSurface& s, ztg2dSurfFillParamDesc* p) { return ztSurfaceFill(s.get(), p, nullptr); }
+
+const int kClassFormats[] = {ztg2dFormatRGBA8888, ztg2dFormatI420, ztg2dFormatNV12};
+
+// Lines are drawn per pixel on every class format: the one-pixel cases of the
+// generic line hold for the luma of I420 and NV12 too, and every block with a
+// painted pixel has its chroma written.
+TEST(DrawLineTemplate, PaintsThePixelsWithinTheThickness) {
+    std::vector<LineCase> cases;
+    for (const LineCase& c : lineCases())
+        if (genericBlock(c.format).w == 1 && genericBlock(c.format).h == 1) cases.push_back(c);
+    const auto diagonal = [] {
+        std::vector<Span> out;
+        for (int y = 0; y < 8; ++y) out.push_back({y, y > 0 ? y - 1 : 0, y < 7 ? y + 1 : 7});
+        return out;
+    }();
+    cases.push_back({"diagonal of thickness 1, per pixel", 0, 8, 8, whole(8, 8), {0, 0}, {7, 7}, 1, diagonal});
+    cases.push_back({"thickness 0 paints the segment", 0, 8, 8, whole(8, 8), {0, 2}, {7, 2}, 0, rows(2, 2, 0, 7)});
+    cases.push_back({"odd clip edges", 0, 8, 8, {{1, 1}, {4, 4}}, {0, 2}, {7, 2}, 0, rows(2, 2, 1, 4)});
+    cases.push_back({"one-pixel clip", 0, 8, 8, {{3, 2}, {3, 2}}, {0, 2}, {7, 2}, 0, rows(2, 2, 3, 3)});
+    for (const LineCase& c : cases)
+        for (int format : kClassFormats) {
+            SCOPED_TRACE(std::string(c.what) + ", format " + std::to_string(format));
+            PlaneImage img(format, c.width, c.height, strideFor(c.width), 0x5A);
+            PlaneSurface s(img);
+            ztg2dSurfLineParamDesc p = lineParams(c.clip, c.start, c.end, c.thick);
+            EXPECT_EQ(exportedLine(s, &p), ztSuccess);
+            expectPainted(img, {1, 1}, c.painted, c.what);
+        }
+}
+
+TEST(DrawLineTemplate, RefusalsAndEmptyLines) {
+    for (int format : kClassFormats) {
+        SCOPED_TRACE("format " + std::to_string(format));
+        PlaneImage img(format, 8, 8, 40, 0x5A);
+        PlaneSurface s(img);
+        ztg2dSurfLineParamDesc same = lineParams(whole(8, 8), {3, 3}, {3, 3}, 4);
+        EXPECT_EQ(exportedLine(s, &same), ztSuccess);
+        EXPECT_EQ(exportedLine(s, nullptr), ztErrorInvalidParameter);
+        expectPainted(img, {1, 1}, {}, "nothing drawn");
+    }
+}
+
+// On I420 and NV12 each block's chroma pair is written once, from the
+// blended colour of the block's first covered pixel inside the clip, in the
+// order (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1); every covered pixel's
+// luma comes from its own blend with the destination as it was. Reference:
+// the same line drawn with a one-pixel clip on a fresh copy.
+struct Yuv4x4 {
+    PlaneImage img;
+    PlaneSurface surface;
+    explicit Yuv4x4(int format) : img(format, 4, 4, 16, 0), surface((fill(img), img)) {}
+    static void fill(PlaneImage& img) {
+        const bool nv12 = img.cd().format == ztg2dFormatNV12;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) img.at(0, y * 16 + x) = static_cast<uint8_t>(40 + 50 * y + 10 * x);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) {
+                img.at(1, y * 16 + (nv12 ? 2 * x : x)) = 90;
+                img.at(nv12 ? 1 : 2, y * 16 + (nv12 ? 2 * x + 1 : x)) = 240;
+            }
+    }
+    int luma(int x, int y) { return img.at(0, y * 16 + x); }
+    std::pair<int, int> chroma(int bx, int by) {
+        const bool nv12 = img.cd().format == ztg2dFormatNV12;
+        return {img.at(1, by * 16 + (nv12 ? 2 * bx : bx)), img.at(nv12 ? 1 : 2, by * 16 + (nv12 ? 2 * bx + 1 : bx))};
+    }
+    void line(ztg2dRectangle clip) {
+        ztg2dColor c;
+        c.color = 0x20C04080u;
+        ztg2dSurfLineParamDesc p = lineParams(clip, {3, 0}, {3, 3}, 2, ztg2dBlendSrcOver, c);
+        ASSERT_EQ(exportedLine(surface, &p), ztSuccess);
+    }
+};
+
+TEST(DrawLineTemplate, ChromaFromTheFirstCoveredPixelOfEachBlock) {
+    // The line covers the columns 1 to 3.
+    const auto covered = [](int x, int) { return x >= 1; };
+    for (int format : {ztg2dFormatI420, ztg2dFormatNV12})
+        for (const ztg2dRectangle clip : {whole(4, 4), ztg2dRectangle{{1, 1}, {3, 3}}}) {
+            SCOPED_TRACE("format " + std::to_string(format) + ", clip from " + std::to_string(clip.leftTop.x));
+            Yuv4x4 drawn(format);
+            drawn.line(clip);
+            const auto inClip = [&](int x, int y) {
+                return x >= clip.leftTop.x && x <= clip.rightDown.x && y >= clip.leftTop.y && y <= clip.rightDown.y;
+            };
+            int choices = 0;
+            for (int by = 0; by < 2; ++by)
+                for (int bx = 0; bx < 2; ++bx) {
+                    std::vector<std::pair<int, int>> candidates;
+                    for (int j = 0; j < 2; ++j)
+                        for (int i = 0; i < 2; ++i) {
+                            const int x = 2 * bx + i, y = 2 * by + j;
+                            Yuv4x4 single(format);
+                            single.line({{x, y}, {x, y}});
+                            const int luma = inClip(x, y) ? single.luma(x, y) : Yuv4x4(format).luma(x, y);
+                            EXPECT_EQ(drawn.luma(x, y), luma) << "luma of " << x << "," << y;
+                            if (inClip(x, y) && covered(x, y)) candidates.push_back(single.chroma(bx, by));
+                        }
+                    const std::pair<int, int> expected =
+                        candidates.empty() ? Yuv4x4(format).chroma(bx, by) : candidates.front();
+                    EXPECT_EQ(drawn.chroma(bx, by), expected) << "block " << bx << "," << by;
+                    for (const auto& c : candidates) choices += c != candidates.front();
+                }
+            // The covered pixels of some block give different chroma pairs.
+            EXPECT_GT(choices, 0);
+        }
+}
+
+// Boxes: one pixel per work item on RGBA8888, the 2 x 2 blocks of the
+// generic 4:2:0 kernel on I420 and NV12.
+TEST(DrawBoxTemplate, PaintsTheOutlinesInsideEachBox) {
+    for (const BoxCase& c : boxCases()) {
+        const Block b = genericBlock(c.format);
+        std::vector<int> formats;
+        if (b.w == 1 && b.h == 1) formats = {ztg2dFormatRGBA8888};
+        if (b.w == 2 && b.h == 2) formats = {ztg2dFormatI420, ztg2dFormatNV12};
+        for (int format : formats) {
+            SCOPED_TRACE(std::string(c.what) + ", format " + std::to_string(format));
+            PlaneImage img(format, c.width, c.height, strideFor(c.width), 0x5A);
+            PlaneSurface s(img);
+            std::vector<ztg2dRectangle> boxes = c.boxes;
+            ztg2dSurfBoxParamDesc p = boxParams(c.clip, boxes, c.thick);
+            EXPECT_EQ(exportedBox(s, &p), ztSuccess);
+            expectPainted(img, b, c.painted, c.what);
+        }
+    }
+}
+
+TEST(DrawBoxTemplate, Refusals) {
+    for (int format : kClassFormats) {
+        SCOPED_TRACE("format " + std::to_string(format));
+        PlaneImage img(format, 8, 8, 40, 0x5A);
+        PlaneSurface s(img);
+        std::vector<ztg2dRectangle> boxes = {{{0, 0}, {7, 7}}};
+        ztg2dSurfBoxParamDesc thin = boxParams(whole(8, 8), boxes, 0);
+        EXPECT_EQ(exportedBox(s, &thin), ztErrorInvalidValue);
+        ztg2dSurfBoxParamDesc noArray = boxParams(whole(8, 8), boxes, 1);
+        noArray.pBoxRectangle = nullptr;
+        EXPECT_EQ(exportedBox(s, &noArray), ztErrorInvalidParameter);
+        EXPECT_EQ(exportedBox(s, nullptr), ztErrorInvalidParameter);
+        expectPainted(img, {1, 1}, {}, "nothing drawn");
+    }
+}
+
+TEST(DrawBoxTemplate, OverlappingOutlinesBlendTwice) {
+    expectBlendedOncePerOutline(ztg2dFormatRGBA8888, exportedBox);
+}
+
+// Fills: one pixel per work item on RGBA8888; on I420 and NV12 2 x 2 blocks
+// from the even column and row at or before the clip's corner, whole blocks
+// of the clip's extent only.
+TEST(FillTemplate, PaintsWholeBlocksFromTheEvenCorner) {
+    struct Case {
+        const char* what;
+        int format;
+        ztg2dRectangle rect;
+        std::vector<Span> painted;
+    };
+    const Case kCases[] = {
+        {"RGBA8888 exact rectangle", 0, {{1, 2}, {3, 5}}, rows(2, 5, 1, 3)},
+        {"RGBA8888 clamped to the surface", 0, {{-2, 6}, {20, 20}}, rows(6, 7, 0, 7)},
+        {"I420 from an odd column", 36, {{3, 0}, {6, 3}}, rows(0, 0, 2, 4) + rows(2, 2, 2, 4)},
+        {"NV12 odd left and top edges", 37, {{1, 1}, {4, 4}}, rows(0, 0, 0, 2) + rows(2, 2, 0, 2)},
+        {"I420 5 x 4 clip at even corner paints its left 4 x 4", 36, {{2, 2}, {6, 5}}, rows(2, 2, 2, 4) + rows(4, 4, 2, 4)},
+        {"NV12 one pixel wide", 37, {{3, 0}, {3, 7}}, {}},
+        {"I420 one pixel high", 36, {{0, 3}, {7, 3}}, {}},
+        {"NV12 one pixel", 37, {{4, 4}, {4, 4}}, {}},
+        {"NV12 clamped at the surface edges", 37, {{4, 4}, {100, 100}}, rows(4, 4, 4, 6) + rows(6, 6, 4, 6)},
+        {"I420 reversed corners", 36, {{6, 6}, {1, 1}}, {}},
+        {"RGBA8888 left edge beyond the surface", 0, {{8, 0}, {9, 7}}, {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        PlaneImage img(c.format, 8, 8, 40, 0x5A);
+        PlaneSurface s(img);
+        ztg2dSurfFillParamDesc p{};
+        p.dstRectangle = c.rect;
+        p.blend = ztg2dBlendNone;
+        p.color = uniformColour();
+        EXPECT_EQ(exportedFill(s, &p), ztSuccess);
+        expectPainted(img, c.format == 0 ? Block{1, 1} : Block{2, 2}, c.painted, c.what);
+    }
+}
+
+// Stored bytes of a whole-surface fill of every class format, per blend and
+// global alpha: RGBA8888 bytes R, G, B, A over a destination of R 100, G 150,
+// B 200, A 0x40; I420 and NV12 Y, U, V over a destination of Y 81, U 90,
+// V 240.
+struct StoredCase {
+    const char* what;
+    int blend;
+    uint32_t dstMode, dstValue, srcMode, srcValue;
+    uint32_t colour;  // R, G, B, A from the high byte down
+    const char* rgba;
+    const char* yuv;
+};
+
+const StoredCase kStoredCases[] = {
+    {"None, white", 16, 0, 0, 0, 0, 0xFFFFFFFFu, "FFFFFFFF", "EB8080"},
+    {"None, black", 16, 0, 0, 0, 0, 0x000000FFu, "000000FF", "108080"},
+    {"None keeps every byte of the colour", 16, 0, 0, 0, 0, 0x22334411u, "22334411", "398977"},
+    {"Clear is drawn as None", 0, 0, 0, 0, 0, 0xFFFFFFFFu, "FFFFFFFF", "EB8080"},
+    {"a blend without a name is drawn as None", 3, 0, 0, 0, 0, 0x000000FFu, "000000FF", "108080"},
+    {"SrcOver, opaque colour", 19, 0, 0, 0, 0, 0x10C0F0FFu, "10C0F0FF", "8CAF2F"},
+    {"SrcOver, bright colour over bright pixel stores full intensity", 19, 0, 0, 0, 0, 0xFFFFFF80u, "FFFFFF9F",
+     "EB8080"},
+    {"DstIn, source global alpha 0", 2, 0, 0, 1, 0, 0xFFFFFFFFu, "00000000", "108080"},
+    {"SrcIn, destination global alpha 0", 32, 1, 0, 0, 0, 0xFFFFFFFFu, "00000000", "108080"},
+    {"SrcIn, destination alpha off", 32, 0, 0, 0, 0, 0xFFFFFFFFu, "40404040", "EB8080"},
+    {"Additive saturates", 17, 0, 0, 0, 0, 0xC8C8C8FFu, "FFFFFFFF", "CA7798"},
+    {"Additive alpha from the global alphas", 17, 1, 0, 1, 0, 0x010101FFu, "6597C900", "525AEF"},
+};
+
+using FillTemplateBlend = ztpixtest::GlobalAlphaReset;
+
+TEST_F(FillTemplateBlend, StoresTheBlendOfEveryClassFormat) {
+    for (const StoredCase& c : kStoredCases) {
+        ztpixtest::setGlobalAlpha(c.dstMode, c.dstValue, c.srcMode, c.srcValue);
+        for (int format : kClassFormats) {
+            SCOPED_TRACE(std::string(c.what) + ", format " + std::to_string(format));
+            PlaneImage img(format, 4, 4, 16, 0);
+            for (int p = 0; p < PlaneImage::kPlanes; ++p)
+                for (size_t k = 0; k < img.planeBytes(); ++k) {
+                    static const uint8_t kRgba[4] = {100, 150, 200, 0x40};
+                    const uint8_t yuv = p == 0 ? 81 : (format == ztg2dFormatNV12 ? (k % 2 ? 240 : 90) : (p == 1 ? 90 : 240));
+                    img.at(p, static_cast<std::ptrdiff_t>(k)) = format == 0 ? kRgba[k % 4] : yuv;
+                }
+            PlaneSurface s(img);
+            ztg2dSurfFillParamDesc p{};
+            p.dstRectangle = whole(4, 4);
+            p.blend = static_cast<ztg2dBlend>(c.blend);
+            p.color.color = c.colour;
+            ASSERT_EQ(exportedFill(s, &p), ztSuccess);
+            const auto expected = ztpixtest::fromHex(format == 0 ? c.rgba : c.yuv);
+            for (int row = 0; row < 4; ++row)
+                for (int x = 0; x < 4; ++x) {
+                    if (format == 0) {
+                        for (int b = 0; b < 4; ++b)
+                            EXPECT_EQ(int(img.at(0, row * 16 + x * 4 + b)), int(expected[b])) << x << "," << row;
+                        continue;
+                    }
+                    EXPECT_EQ(int(img.at(0, row * 16 + x)), int(expected[0])) << "Y " << x << "," << row;
+                    if (row >= 2 || x >= 2) continue;
+                    const int u = format == ztg2dFormatNV12 ? img.at(1, row * 16 + 2 * x) : img.at(1, row * 16 + x);
+                    const int v = format == ztg2dFormatNV12 ? img.at(1, row * 16 + 2 * x + 1) : img.at(2, row * 16 + x);
+                    EXPECT_EQ(u, int(expected[1])) << "U " << x << "," << row;
+                    EXPECT_EQ(v, int(expected[2])) << "V " << x << "," << row;
+                }
         }
     }
 }
