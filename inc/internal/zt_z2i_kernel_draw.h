@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
-#include "zt_z2i_kernel.h"
+#include "zt_z2i_block.h"
+#include "zt_z2i_launch.h"
 
 namespace ztg2d {
 
