@@ -110,10 +110,9 @@ __device__ __forceinline__ ztg2dSurfSetAlphaParamDesc_st templateGlobalAlpha() {
 
 // Extent of the clip; false for a clip whose corners are reversed.
 __device__ __forceinline__ bool templateExtent(const ztg2dRectangle_st& clip, uint32_t& w, uint32_t& h) {
-    if (clip.rightDown.x < clip.leftTop.x || clip.rightDown.y < clip.leftTop.y) return false;
     w = static_cast<uint32_t>(clip.rightDown.x) - static_cast<uint32_t>(clip.leftTop.x) + 1u;
     h = static_cast<uint32_t>(clip.rightDown.y) - static_cast<uint32_t>(clip.leftTop.y) + 1u;
-    return true;
+    return clip.rightDown.x >= clip.leftTop.x && clip.rightDown.y >= clip.leftTop.y;
 }
 
 // One work item per block of the class layout in the clip (one pixel on
