@@ -431,6 +431,75 @@ TEST(RandomArgumentsFill, StayInsideTheSurface) {
     }
 }
 
+ztg2dPoint point(Rng& rng, int32_t w, int32_t h) {
+    return chance(rng, 85) ? ztg2dPoint{uniform(rng, -8, w + 8), uniform(rng, -8, h + 8)}
+                           : ztg2dPoint{hostile(rng), hostile(rng)};
+}
+uint32_t thickness(Rng& rng) {
+    return chance(rng, 85) ? static_cast<uint32_t>(uniform(rng, 0, 6))
+                           : pick(rng, {65535u, 65536u, 100000u, 0x7FFFFFFFu, 0xFFFFFFFFu});
+}
+
+// Lines and boxes: status, guards and formats without a writer as for the
+// fill; a refused call writes nothing.
+TEST(RandomArgumentsDraw, LinesAndBoxesStayInsideTheSurface) {
+    QuietLog quiet;
+    GlobalAlpha alpha;
+    Tally tally{"line and box"};
+    Rng rng(seedOf(20261215u));
+    for (int i = 0; i < 2000; ++i) {
+        if (i % 50 == 0) alpha.randomise(rng);
+        GuardedSurface s(rng, false);
+        const bool box = chance(rng, 50), nullRecord = chance(rng, 2), async = chance(rng, 30);
+        ztg2dSurfLineParamDesc lp{};
+        ztg2dSurfBoxParamDesc bp{};
+        std::vector<ztg2dRectangle> boxes(static_cast<size_t>(uniform(rng, 0, 4)));
+        for (auto& b : boxes) b = rectangle(rng, s.width(), s.height());
+        std::ostringstream os;
+        os << "case " << i << (box ? " box" : " line") << (async ? "Async" : "") << " " << s.text();
+        if (box) {
+            bp.clipRectangle = rectangle(rng, s.width(), s.height());
+            bp.blend = blend(rng);
+            bp.color.color = static_cast<uint32_t>(rng());
+            bp.lineThickness = thickness(rng);
+            bp.boxNum = static_cast<uint32_t>(boxes.size());
+            bp.pBoxRectangle = chance(rng, 5) ? nullptr : boxes.data();
+            os << " clip " << describe(bp.clipRectangle) << " blend " << bp.blend << " thickness "
+               << bp.lineThickness << " boxes";
+            for (const auto& b : boxes) os << " " << describe(b);
+            if (bp.pBoxRectangle == nullptr) os << " (null array)";
+        } else {
+            lp.clipRectangle = rectangle(rng, s.width(), s.height());
+            lp.start = point(rng, s.width(), s.height());
+            lp.end = chance(rng, 5) ? lp.start : point(rng, s.width(), s.height());
+            lp.blend = blend(rng);
+            lp.color.color = static_cast<uint32_t>(rng());
+            lp.lineThickness = thickness(rng);
+            os << " clip " << describe(lp.clipRectangle) << " from (" << lp.start.x << "," << lp.start.y << ") to ("
+               << lp.end.x << "," << lp.end.y << ") blend " << lp.blend << " thickness " << lp.lineThickness;
+        }
+        if (nullRecord) os << " null record";
+        g_case = os.str();
+        const auto before = s.snapshot();
+        const ztg2dSurface_t handle = chance(rng, 2) ? nullptr : s.handle();
+        if (handle == nullptr) g_case += " null surface";
+        ztError_t status;
+        if (box) {
+            ztg2dSurfBoxParamDesc* rec = nullRecord ? nullptr : &bp;
+            status = async ? ztSurfaceDrawBoxAsync(handle, rec, nullptr) : ztSurfaceDrawBox(handle, rec, nullptr);
+        } else {
+            ztg2dSurfLineParamDesc* rec = nullRecord ? nullptr : &lp;
+            status = async ? ztSurfaceDrawLineAsync(handle, rec, nullptr) : ztSurfaceDrawLine(handle, rec, nullptr);
+        }
+        ztDeviceSynchronize();
+        checkCall(tally, g_case, status, {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter}, &s, before, {}, {});
+        if (!blockWritable(s.format())) {
+            EXPECT_EQ(s.snapshot(), before) << "format without a writer written\n" << g_case;
+        }
+        if (HasFailure()) return;
+    }
+}
+
 // One blit of a random form from src into dst.
 ztError_t randomBlit(Rng& rng, GuardedSurface& dst, GuardedSurface& src, std::ostringstream& os) {
     const int form = chance(rng, 5) ? 4 : uniform(rng, 0, 3);
