@@ -63,6 +63,37 @@ ztError_t withStagedBoxes(const ztg2dRectangle* boxes, uint32_t num, ztStream_t 
 // 0, a null array of boxes.
 ztError_t checkBoxRequest(const ztg2dSurfBoxParamDesc* pBoxDesc);
 
+// A line request: refused without a record (ztErrorInvalidParameter) and,
+// when refuseThin is set, with thickness 0 (ztErrorInvalidValue); nothing is
+// drawn for a start equal to the end or an empty target. Otherwise calls
+// launch(target) and succeeds.
+template <typename Launch>
+ztError_t drawLineWith(const ztg2dSurfaceBase& surface, const ztg2dSurfLineParamDesc* pLineDesc, bool refuseThin,
+                       const Launch& launch) {
+    if (pLineDesc == nullptr) return ztErrorInvalidParameter;
+    if (pLineDesc->start.x == pLineDesc->end.x && pLineDesc->start.y == pLineDesc->end.y) return ztSuccess;
+    if (refuseThin && pLineDesc->lineThickness == 0) return ztErrorInvalidValue;
+    DrawTarget d;
+    const ztError_t status = prepareDraw(surface, pLineDesc->clipRectangle, pLineDesc->blend, pLineDesc->color, d);
+    if (status != ztSuccess) return status;
+    launch(d);
+    return ztSuccess;
+}
+
+// A box request: checked, then the boxes are staged on the surface's stream
+// around launch(target, device boxes); returns the staging's status.
+template <typename Launch>
+ztError_t drawBoxesWith(const ztg2dSurfaceBase& surface, ztStream_t stream, const ztg2dSurfBoxParamDesc* pBoxDesc,
+                        const Launch& launch) {
+    const ztError_t refused = checkBoxRequest(pBoxDesc);
+    if (refused != ztSuccess) return refused;
+    DrawTarget d;
+    const ztError_t status = prepareDraw(surface, pBoxDesc->clipRectangle, pBoxDesc->blend, pBoxDesc->color, d);
+    if (status != ztSuccess) return status;
+    return withStagedBoxes(pBoxDesc->pBoxRectangle, pBoxDesc->boxNum, stream,
+                           [&](ztg2dRectangle* boxes) { launch(d, boxes); });
+}
+
 // The base class's line and box: one work item per chroma block of the clip.
 ztError_t drawLineGeneric(ztg2dSurfaceBase& surface, ztg2dSurfLineParamDesc* pLineDesc);
 ztError_t drawBoxGeneric(ztg2dSurfaceBase& surface, ztg2dSurfBoxParamDesc* pBoxDesc);

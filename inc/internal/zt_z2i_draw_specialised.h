@@ -56,34 +56,27 @@ ztError_t SpecialisedDraw<Format>::fill(ztg2dSurfaceBase& surface, ztg2dSurfFill
     return ztSuccess;
 }
 
-// One work item per pixel of the clip, whatever the format.
+// One work item per pixel of the clip, whatever the format; thickness 0 is
+// accepted.
 template <int Format>
 ztError_t SpecialisedDraw<Format>::drawLine(ztg2dSurfaceBase& surface, ztg2dSurfLineParamDesc* pLineDesc) {
-    if (pLineDesc == nullptr) return ztErrorInvalidParameter;
-    if (pLineDesc->start.x == pLineDesc->end.x && pLineDesc->start.y == pLineDesc->end.y) return ztSuccess;
-    DrawTarget d;
-    const ztError_t status = prepareDraw(surface, pLineDesc->clipRectangle, pLineDesc->blend, pLineDesc->color, d);
-    if (status != ztSuccess || d.empty) return status;
-    static constexpr auto stubs = specialised::lineStubs<Format>(specialised::Blends{});
-    specialised::launchInstance(stubs, d.blend, d.width * d.height, surface.stream(), d.src, pLineDesc->start,
-                                pLineDesc->end, pLineDesc->lineThickness, d.color, d.rect);
-    return ztSuccess;
+    return drawLineWith(surface, pLineDesc, false, [&](const DrawTarget& d) {
+        if (d.empty) return;
+        static constexpr auto stubs = specialised::lineStubs<Format>(specialised::Blends{});
+        specialised::launchInstance(stubs, d.blend, d.width * d.height, surface.stream(), d.src, pLineDesc->start,
+                                    pLineDesc->end, pLineDesc->lineThickness, d.color, d.rect);
+    });
 }
 
 template <int Format>
 ztError_t SpecialisedDraw<Format>::drawBox(ztg2dSurfaceBase& surface, ztg2dSurfBoxParamDesc* pBoxDesc) {
-    const ztError_t refused = checkBoxRequest(pBoxDesc);
-    if (refused != ztSuccess) return refused;
-    DrawTarget d;
-    const ztError_t status = prepareDraw(surface, pBoxDesc->clipRectangle, pBoxDesc->blend, pBoxDesc->color, d);
-    if (status != ztSuccess) return status;
-    const uint32_t num = pBoxDesc->boxNum;
-    return withStagedBoxes(pBoxDesc->pBoxRectangle, num, surface.stream(), [&](ztg2dRectangle* boxes) {
+    return drawBoxesWith(surface, surface.stream(), pBoxDesc, [&](const DrawTarget& d, ztg2dRectangle* boxes) {
         if (d.empty) return;
         static constexpr auto stubs = specialised::boxStubs<Format>(specialised::Blends{});
         specialised::launchInstance(stubs, d.blend,
                                     imgutils::AdjustBlock(d.width, d.height, static_cast<ztg2dFormat>(Format)),
-                                    surface.stream(), d.src, d.rect, boxes, num, pBoxDesc->lineThickness, d.color);
+                                    surface.stream(), d.src, d.rect, boxes, pBoxDesc->boxNum,
+                                    pBoxDesc->lineThickness, d.color);
     });
 }
 

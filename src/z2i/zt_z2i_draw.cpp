@@ -47,35 +47,23 @@ bool genericLayout(const ztg2dSurfaceBase& surface, pixel::Layout& layout) {
 // The line is the set of blocks of the clip whose origin lies within the
 // thickness of the segment.
 ztError_t drawLineGeneric(ztg2dSurfaceBase& surface, ztg2dSurfLineParamDesc* pLineDesc) {
-    if (pLineDesc == nullptr) return ztErrorInvalidParameter;
-    if (pLineDesc->start.x == pLineDesc->end.x && pLineDesc->start.y == pLineDesc->end.y) return ztSuccess;
-    if (pLineDesc->lineThickness == 0) return ztErrorInvalidValue;
-    DrawTarget d;
-    const ztError_t status = prepareDraw(surface, pLineDesc->clipRectangle, pLineDesc->blend, pLineDesc->color, d);
-    if (status != ztSuccess) return status;
-    pixel::Layout layout;
-    if (!genericLayout(surface, layout) || d.empty) return ztSuccess;
-    const uint32_t size = imgutils::AdjustBlock(d.width, d.height, surface.format());
-    launchDrawLine(layout, size, surface.stream(), d.src, pLineDesc->start, pLineDesc->end, d.rect, d.color, d.blend,
-                   pLineDesc->lineThickness, clipWidthFor(layout, d.width));
-    return ztSuccess;
-}
-
-// Every block of the clip is tested against every box, in array order; the
-// boxes are staged in a device buffer on the surface's stream.
-ztError_t drawBoxGeneric(ztg2dSurfaceBase& surface, ztg2dSurfBoxParamDesc* pBoxDesc) {
-    const ztError_t refused = checkBoxRequest(pBoxDesc);
-    if (refused != ztSuccess) return refused;
-    DrawTarget d;
-    const ztError_t status = prepareDraw(surface, pBoxDesc->clipRectangle, pBoxDesc->blend, pBoxDesc->color, d);
-    if (status != ztSuccess) return status;
-    const uint32_t num = pBoxDesc->boxNum;
-    return withStagedBoxes(pBoxDesc->pBoxRectangle, num, surface.stream(), [&](ztg2dRectangle* boxes) {
+    return drawLineWith(surface, pLineDesc, true, [&](const DrawTarget& d) {
         pixel::Layout layout;
         if (!genericLayout(surface, layout) || d.empty) return;
-        const uint32_t size = imgutils::AdjustBlock(d.width, d.height, surface.format());
-        launchDrawBox(layout, size, surface.stream(), d.src, d.rect, boxes, num, pBoxDesc->lineThickness, d.color,
-                      d.blend, clipWidthFor(layout, d.width));
+        launchDrawLine(layout, imgutils::AdjustBlock(d.width, d.height, surface.format()), surface.stream(), d.src,
+                       pLineDesc->start, pLineDesc->end, d.rect, d.color, d.blend, pLineDesc->lineThickness,
+                       clipWidthFor(layout, d.width));
+    });
+}
+
+// Every block of the clip is tested against every box, in array order.
+ztError_t drawBoxGeneric(ztg2dSurfaceBase& surface, ztg2dSurfBoxParamDesc* pBoxDesc) {
+    return drawBoxesWith(surface, surface.stream(), pBoxDesc, [&](const DrawTarget& d, ztg2dRectangle* boxes) {
+        pixel::Layout layout;
+        if (!genericLayout(surface, layout) || d.empty) return;
+        launchDrawBox(layout, imgutils::AdjustBlock(d.width, d.height, surface.format()), surface.stream(), d.src,
+                      d.rect, boxes, pBoxDesc->boxNum, pBoxDesc->lineThickness, d.color, d.blend,
+                      clipWidthFor(layout, d.width));
     });
 }
 

@@ -43,21 +43,10 @@ std::vector<Span> operator+(std::vector<Span> a, const std::vector<Span>& b) {
     return a;
 }
 
-struct Block {
-    uint32_t w, h;
-};
+using Block = ztpixtest::BlockSize;
 
 // Blocks of the generic kernels.
-Block genericBlock(int format) {
-    switch (format) {
-        case 35: case 36: case 37: case 38: case 41: case 42: case 43: return {2, 2};
-        case 31: case 32: case 33: case 34: case 39: case 40: return {2, 1};
-        case 29: case 30: return {1, 2};
-        case 25: return {4, 1};
-        case 26: case 27: return {4, 4};
-        default: return {1, 1};
-    }
-}
+Block genericBlock(int format) { return ztpixtest::blockOf(format); }
 
 // The bytes of `img` hold the uniform colour's samples in the blocks of
 // `painted` (blocks of size b) and the sentinel everywhere else.
