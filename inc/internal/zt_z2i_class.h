@@ -105,6 +105,7 @@ public:
     ztError_t drawLine(ztg2dSurfLineParamDesc* pLineDesc) override;
     ztError_t drawBox(ztg2dSurfBoxParamDesc* pBoxDesc) override;
     ztError_t fill(ztg2dSurfFillParamDesc* pParamDesc) override;
+    ztError_t blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) override;
 };
 
 class ztg2dSurfaceNV12 : public ztg2dSurfaceBaseYUV_2 {
@@ -114,6 +115,7 @@ public:
     ztError_t drawLine(ztg2dSurfLineParamDesc* pLineDesc) override;
     ztError_t drawBox(ztg2dSurfBoxParamDesc* pBoxDesc) override;
     ztError_t fill(ztg2dSurfFillParamDesc* pParamDesc) override;
+    ztError_t blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) override;
 };
 
 class ztg2dSurfaceI420 : public ztg2dSurfaceBaseYUV_3 {
@@ -123,7 +125,28 @@ public:
     ztError_t drawLine(ztg2dSurfLineParamDesc* pLineDesc) override;
     ztError_t drawBox(ztg2dSurfBoxParamDesc* pBoxDesc) override;
     ztError_t fill(ztg2dSurfFillParamDesc* pParamDesc) override;
+    ztError_t blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) override;
 };
+
+// ---- Selection of the blit kernels of the RGBA8888, NV12 and I420 classes --
+
+namespace ztg2d {
+// Launch stub of a template blit instance for sampler T and writer U.
+template <typename T, typename U>
+using BlitTemplateHandle = void (*)(T, U, channelDescription_st, channelDescription_st, AffineMatrix, AffineMatrix,
+                                    AffineMatrix, ztg2dRectangle_st, ztg2dRectangle_st, uint32_t);
+}  // namespace ztg2d
+
+// The instance of sampler T, writer U, class format `src` and destination
+// value `dst` (-1 or 0 to 51) for `blend`: 2, 17, 19, 32 and 49 select their
+// own, every other value None (zt_z2i_kernel_template.h).
+template <typename T, typename U, int src, int dst>
+ztg2d::BlitTemplateHandle<T, U> ChooseBlendBlit(ztg2dBlend blend);
+
+// The instance for destination format `dst` and `blend`; values outside 0 to
+// 51 select the empty instance of -1. Never null.
+template <typename T, typename U, int src>
+ztg2d::BlitTemplateHandle<T, U> ChooseDstFormatBlit(ztg2dFormat dst, ztg2dBlend blend);
 
 // Builds the surface of the class its format calls for. The caller owns the
 // result and releases it with delete.
