@@ -19,15 +19,15 @@ namespace specialised {
 // order of kTemplateDrawBlends.
 template <int F, size_t... I>
 constexpr auto fillStubs(std::index_sequence<I...>) {
-    return std::array{ztLaunchStub<FillTemplate<F, kTemplateDrawBlends[I], kTemplateStd>>...};
+    return std::array{ztLaunchStub<FillTemplate<F, kTemplateDrawBlends[I], kTemplateColorStd>>...};
 }
 template <int F, size_t... I>
 constexpr auto lineStubs(std::index_sequence<I...>) {
-    return std::array{ztLaunchStub<DrawLineTemplate<F, kTemplateDrawBlends[I], kTemplateStd>>...};
+    return std::array{ztLaunchStub<DrawLineTemplate<F, kTemplateDrawBlends[I], kTemplateColorStd>>...};
 }
 template <int F, size_t... I>
 constexpr auto boxStubs(std::index_sequence<I...>) {
-    return std::array{ztLaunchStub<DrawBoxTemplate<F, kTemplateDrawBlends[I], kTemplateStd>>...};
+    return std::array{ztLaunchStub<DrawBoxTemplate<F, kTemplateDrawBlends[I], kTemplateColorStd>>...};
 }
 
 using Blends = std::make_index_sequence<kTemplateDrawBlendCount>;
