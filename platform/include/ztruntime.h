@@ -93,13 +93,18 @@ ztError_t ztLaunchKernel(const void* func, dim3 gridDim, dim3 blockDim, void** a
 // Load-time registration. A device image lists the kernels a shared object
 // carries, each with its parameter layout and its block runner.
 typedef void (*ztBlockRunner_t)(const unsigned char* args, dim3 grid, dim3 block, dim3 blockIndex);
+// Runs the threads of one block one at a time, in the order of the given
+// linear thread indices (x fastest; one entry per thread).
+typedef void (*ztOrderedBlockRunner_t)(const unsigned char* args, dim3 grid, dim3 block, dim3 blockIndex,
+                                       const unsigned int* order);
 
 struct ztKernelImage {
-    const char* name;            // the kernel's (mangled) name
+    const char* name;            // the kernel's name, unique in its image
     unsigned int paramCount;
     const size_t* paramSizes;    // size of each parameter, declaration order
     const size_t* paramAligns;   // alignment of each parameter
     ztBlockRunner_t runBlock;    // runs all threads of one block
+    ztOrderedBlockRunner_t runBlockInOrder;  // the same in a given order
     ztKernelImage* next;         // image list link, owned by the image
 };
 

@@ -7,8 +7,9 @@
 //
 // Environment of the stand-in (for debugging and tests only):
 //   ZT_NUM_THREADS  number of threads that run blocks (default: one per core)
-//   ZT_SCHEDULE     "reverse" or "shuffle": run each launch's blocks on the
-//                   stream's own thread in that order
+//   ZT_SCHEDULE     "reverse" or "shuffle": run each launch's blocks, and the
+//                   threads of each block, one at a time on the stream's own
+//                   thread in that order
 //   ZT_SCHEDULE_SEED seed of the shuffled order (default 1)
 #include <algorithm>
 #include <atomic>
@@ -25,7 +26,9 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "ztruntime.h"
@@ -41,6 +44,7 @@ enum class Schedule { parallel, reverse, shuffle };
 
 struct Launch {
     ztBlockRunner_t run = nullptr;
+    ztOrderedBlockRunner_t runInOrder = nullptr;
     unsigned char* args = nullptr;
     std::vector<std::max_align_t> argStorage;
     dim3 grid, block;
@@ -185,8 +189,11 @@ struct VarBinding {
     void** handle;
 };
 
-struct FatBinary {
-    ztFatBinaryWrapper* wrapper;
+// The kernels of one registered image by name; a name that several kernels
+// share maps to null.
+struct ImageIndex {
+    const ztKernelImage* indexedHead = nullptr;
+    std::unordered_map<std::string_view, const ztKernelImage*> byName;
 };
 
 struct Runtime {
@@ -194,6 +201,7 @@ struct Runtime {
     std::map<const void*, KernelBinding> kernels;  // launch stub -> kernel
     std::map<const void*, VarBinding> vars;        // host handle -> variable
     std::set<void**> handles;
+    std::map<void**, ImageIndex> images;
     std::map<const void*, size_t> allocations;
     std::set<ztStreamObject*> streams;
     ztStreamObject* nullStream = nullptr;
@@ -256,15 +264,27 @@ void runLaunch(Launch& launch) {
         r.pool->execute(launch);
         return;
     }
-    std::vector<uint64_t> order(launch.total);
-    std::iota(order.begin(), order.end(), uint64_t{0});
-    if (r.schedule == Schedule::reverse) {
-        std::reverse(order.begin(), order.end());
-    } else {
-        std::mt19937_64 rng(r.seed);
-        std::shuffle(order.begin(), order.end(), rng);
+    // Blocks and the threads inside each block, one at a time, in reverse or
+    // shuffled order (a new shuffle of the threads for every block).
+    std::mt19937_64 rng(r.seed);
+    auto reorder = [&](auto& order) {
+        std::iota(order.begin(), order.end(), typename std::decay_t<decltype(order)>::value_type{0});
+        if (r.schedule == Schedule::reverse)
+            std::reverse(order.begin(), order.end());
+        else
+            std::shuffle(order.begin(), order.end(), rng);
+    };
+    std::vector<uint64_t> blocks(launch.total);
+    reorder(blocks);
+    std::vector<unsigned int> threads(size_t(launch.block.x) * launch.block.y * launch.block.z);
+    for (uint64_t i : blocks) {
+        if (launch.runInOrder == nullptr) {  // an image without ordered runners
+            launch.run(launch.args, launch.grid, launch.block, launch.blockIndex(i));
+            continue;
+        }
+        reorder(threads);
+        launch.runInOrder(launch.args, launch.grid, launch.block, launch.blockIndex(i), threads.data());
     }
-    for (uint64_t i : order) launch.run(launch.args, launch.grid, launch.block, launch.blockIndex(i));
 }
 
 bool validKind(ztMemcpyKind kind) { return kind >= ztMemcpyHostToHost && kind <= ztMemcpyDefault; }
@@ -543,6 +563,7 @@ ztError_t ztLaunchKernel(const void* func, dim3 gridDim, dim3 blockDim, void** a
         std::memcpy(launch->args + offsets[i], args[i], image->paramSizes[i]);
     }
     launch->run = image->runBlock;
+    launch->runInOrder = image->runBlockInOrder;
     launch->grid = gridDim;
     launch->block = blockDim;
     launch->total = uint64_t(gridDim.x) * gridDim.y * gridDim.z;
@@ -566,6 +587,7 @@ void __ztUnregisterFatBinary(void** handle) {
     Runtime& r = rt();
     std::lock_guard<std::mutex> lock(r.mutex);
     if (r.handles.erase(handle) == 0) return;
+    r.images.erase(handle);
     for (auto it = r.kernels.begin(); it != r.kernels.end();)
         it = it->second.handle == handle ? r.kernels.erase(it) : std::next(it);
     for (auto it = r.vars.begin(); it != r.vars.end();)
@@ -578,13 +600,21 @@ void __ztRegisterFunction(void** handle, const void* hostStub, const char* devic
     Runtime& r = rt();
     std::lock_guard<std::mutex> lock(r.mutex);
     if (r.handles.count(handle) == 0) return;
+    // Index the kernels added to the image since the last registration (the
+    // list only grows at its head).
     const auto* wrapper = static_cast<const ztFatBinaryWrapper*>(*handle);
-    for (const ztKernelImage* k = *wrapper->kernels; k != nullptr; k = k->next) {
-        if (std::strcmp(k->name, deviceName) == 0) {
-            r.kernels[hostStub] = KernelBinding{k, handle};
-            return;
-        }
+    ImageIndex& index = r.images[handle];
+    const ztKernelImage* head = *wrapper->kernels;
+    for (const ztKernelImage* k = head; k != nullptr && k != index.indexedHead; k = k->next) {
+        if (k->name == nullptr) continue;
+        auto inserted = index.byName.emplace(k->name, k);
+        if (!inserted.second) inserted.first->second = nullptr;
     }
+    index.indexedHead = head;
+    // A name that two kernels of the image share binds neither: launching the
+    // stub then fails instead of running another kernel's body.
+    auto it = index.byName.find(deviceName);
+    if (it != index.byName.end() && it->second != nullptr) r.kernels[hostStub] = KernelBinding{it->second, handle};
 }
 
 void __ztRegisterVar(void** handle, void* hostVar, const char* deviceName, size_t size, int /*constant*/) {
