@@ -111,20 +111,24 @@ struct Kernel<K> {
     }
     static constexpr Offsets kOffsets = offsets();
 
-    // Flattened: the kernel body and what it calls are compiled into the
-    // thread loop, as a device compiler compiles each kernel as one unit.
+    // Runs the threads of the box [first, end) of the block: the whole block
+    // for an ordinary launch, a single thread at a time when the stand-in
+    // reorders the threads. Flattened: the kernel body and what it calls are
+    // compiled into the thread loop, as a device compiler compiles each
+    // kernel as one unit.
     template <size_t... I>
-    ZT_BLOCK_LOOP_ATTR static void runThreads(const unsigned char* args, dim3 block, std::index_sequence<I...>) {
+    ZT_BLOCK_LOOP_ATTR static void runThreads(const unsigned char* args, uint3 first, uint3 end,
+                                              std::index_sequence<I...>) {
         (void)args;  // unused by kernels without parameters
         // Local copies: stores of the kernel cannot alias them, so the
         // compiler keeps them in registers across work items.
         const std::tuple<A...> values(*reinterpret_cast<const A*>(args + kOffsets.at[I])...);
         (void)values;
-        for (unsigned int z = 0; z < block.z; ++z) {
-            for (unsigned int y = 0; y < block.y; ++y) {
+        for (unsigned int z = first.z; z < end.z; ++z) {
+            for (unsigned int y = first.y; y < end.y; ++y) {
                 threadIdx.y = y;
                 threadIdx.z = z;
-                for (unsigned int x = 0; x < block.x; ++x) {
+                for (unsigned int x = first.x; x < end.x; ++x) {
                     threadIdx.x = x;
                     K(std::get<I>(values)...);
                 }
@@ -132,40 +136,11 @@ struct Kernel<K> {
         }
     }
 
-    // Runs the block's threads one at a time in the order given (linear
-    // thread indices, x fastest). Only the reordering schedules of the
-    // stand-in use it, so it calls the kernel through a pointer the compiler
-    // cannot see through, rather than compiling the body a second time.
-    template <size_t... I>
-    static void runThreadsInOrder(const unsigned char* args, dim3 block, const unsigned int* order,
-                                  std::index_sequence<I...>) {
-        (void)args;
-        const std::tuple<A...> values(*reinterpret_cast<const A*>(args + kOffsets.at[I])...);
-        (void)values;
-        void (*volatile kernel)(A...) = K;
-        const unsigned int n = block.x * block.y * block.z;
-        for (unsigned int i = 0; i < n; ++i) {
-            const unsigned int t = order[i];
-            threadIdx.x = t % block.x;
-            threadIdx.y = t / block.x % block.y;
-            threadIdx.z = t / block.x / block.y;
-            kernel(std::get<I>(values)...);
-        }
-    }
-
-    static void runBlock(const unsigned char* args, dim3 grid, dim3 block, dim3 blockIndex) {
+    static void runBlock(const unsigned char* args, dim3 grid, dim3 block, dim3 blockIndex, uint3 first, uint3 end) {
         gridDim = grid;
         blockDim = block;
         blockIdx = blockIndex;
-        runThreads(args, block, std::index_sequence_for<A...>{});
-    }
-
-    static void runBlockInOrder(const unsigned char* args, dim3 grid, dim3 block, dim3 blockIndex,
-                                const unsigned int* order) {
-        gridDim = grid;
-        blockDim = block;
-        blockIdx = blockIndex;
-        runThreadsInOrder(args, block, order, std::index_sequence_for<A...>{});
+        runThreads(args, first, end, std::index_sequence_for<A...>{});
     }
 
     // The name the kernel is registered under: the mangled name of a type
@@ -194,7 +169,7 @@ struct Kernel<K> {
 
     struct Registrar {
         ztKernelImage image;
-        Registrar() : image{name(), count, sizes, aligns, &runBlock, &runBlockInOrder, nullptr} {
+        Registrar() : image{name(), count, sizes, aligns, &runBlock, nullptr} {
             image.next = g_kernelList;
             g_kernelList = &image;
             __ztRegisterFunction(fatBinaryHandle(), reinterpret_cast<const void*>(&stub), image.name, -1);

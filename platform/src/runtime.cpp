@@ -44,7 +44,6 @@ enum class Schedule { parallel, reverse, shuffle };
 
 struct Launch {
     ztBlockRunner_t run = nullptr;
-    ztOrderedBlockRunner_t runInOrder = nullptr;
     unsigned char* args = nullptr;
     std::vector<std::max_align_t> argStorage;
     dim3 grid, block;
@@ -63,7 +62,7 @@ struct Launch {
         for (;;) {
             const uint64_t i = next.fetch_add(1, std::memory_order_relaxed);
             if (i >= total) break;
-            run(args, grid, block, blockIndex(i));
+            run(args, grid, block, blockIndex(i), uint3{0, 0, 0}, block);
             ++ran;
         }
         return ran;
@@ -264,7 +263,7 @@ void runLaunch(Launch& launch) {
         r.pool->execute(launch);
         return;
     }
-    // Blocks and the threads inside each block, one at a time, in reverse or
+    // Blocks, and the threads inside each block, one at a time in reverse or
     // shuffled order (a new shuffle of the threads for every block).
     std::mt19937_64 rng(r.seed);
     auto reorder = [&](auto& order) {
@@ -274,16 +273,17 @@ void runLaunch(Launch& launch) {
         else
             std::shuffle(order.begin(), order.end(), rng);
     };
+    const dim3 b = launch.block;
     std::vector<uint64_t> blocks(launch.total);
     reorder(blocks);
-    std::vector<unsigned int> threads(size_t(launch.block.x) * launch.block.y * launch.block.z);
+    std::vector<unsigned int> threads(size_t(b.x) * b.y * b.z);
     for (uint64_t i : blocks) {
-        if (launch.runInOrder == nullptr) {  // an image without ordered runners
-            launch.run(launch.args, launch.grid, launch.block, launch.blockIndex(i));
-            continue;
-        }
         reorder(threads);
-        launch.runInOrder(launch.args, launch.grid, launch.block, launch.blockIndex(i), threads.data());
+        for (unsigned int t : threads) {
+            const uint3 first{t % b.x, t / b.x % b.y, t / b.x / b.y};
+            launch.run(launch.args, launch.grid, b, launch.blockIndex(i), first,
+                       uint3{first.x + 1, first.y + 1, first.z + 1});
+        }
     }
 }
 
@@ -563,7 +563,6 @@ ztError_t ztLaunchKernel(const void* func, dim3 gridDim, dim3 blockDim, void** a
         std::memcpy(launch->args + offsets[i], args[i], image->paramSizes[i]);
     }
     launch->run = image->runBlock;
-    launch->runInOrder = image->runBlockInOrder;
     launch->grid = gridDim;
     launch->block = blockDim;
     launch->total = uint64_t(gridDim.x) * gridDim.y * gridDim.z;

@@ -35,17 +35,17 @@ TEST(Launch, FileLocalKernelsOfTwoUnitsRunTheirOwnBodies) {
 // A hand-made device image: the runtime binds a stub by the kernel's name,
 // and not at all when two kernels of the image share the name.
 int g_ranRunner = 0;
-void runnerOne(const unsigned char*, dim3, dim3, dim3) { g_ranRunner = 1; }
-void runnerTwo(const unsigned char*, dim3, dim3, dim3) { g_ranRunner = 2; }
-void runnerThree(const unsigned char*, dim3, dim3, dim3) { g_ranRunner = 3; }
+void runnerOne(const unsigned char*, dim3, dim3, dim3, uint3, uint3) { g_ranRunner = 1; }
+void runnerTwo(const unsigned char*, dim3, dim3, dim3, uint3, uint3) { g_ranRunner = 2; }
+void runnerThree(const unsigned char*, dim3, dim3, dim3, uint3, uint3) { g_ranRunner = 3; }
 void stubOne() {}
 void stubTwo() {}
 void stubThree() {}
 
 TEST(Launch, RuntimeBindsStubsByUniqueNameOnly) {
-    ztKernelImage three{"twin", 0, nullptr, nullptr, &runnerThree, nullptr, nullptr};
-    ztKernelImage two{"two", 0, nullptr, nullptr, &runnerTwo, nullptr, &three};
-    ztKernelImage one{"twin", 0, nullptr, nullptr, &runnerOne, nullptr, &two};
+    ztKernelImage three{"twin", 0, nullptr, nullptr, &runnerThree, nullptr};
+    ztKernelImage two{"two", 0, nullptr, nullptr, &runnerTwo, &three};
+    ztKernelImage one{"twin", 0, nullptr, nullptr, &runnerOne, &two};
     ztKernelImage* head = &one;
     ztFatBinaryWrapper wrapper{ZT_FATBIN_MAGIC, 1, &head};
     void** handle = __ztRegisterFatBinary(&wrapper);
