@@ -483,9 +483,14 @@ __device__ __forceinline__ void writeChroma(const channelDescription_st& cd, con
     }
 }
 
+// How the chroma of a 4 x 4 block averages its sixteen colours: the rounded
+// sum, (sum + 1) >> 4, or a tree of rounded pair averages like the average
+// of two and four colours.
+enum class Average16 : uint8_t { Sum, PairTree };
+
 // Rounded per-channel average of the colours of a chroma block: pairwise for
-// two and four colours, (sum + 1) >> 4 for sixteen.
-template <int N>
+// two and four colours, by A for sixteen.
+template <int N, Average16 A = Average16::Sum>
 __device__ __forceinline__ RGB16 chromaAverage(const ztg2dColor64_st* c) {
     const auto pair = [](uint32_t a, uint32_t b) { return (a + 1u + b) >> 1; };
     uint32_t out[3];
@@ -496,6 +501,10 @@ __device__ __forceinline__ RGB16 chromaAverage(const ztg2dColor64_st* c) {
             out[ch] = pair(v[0], v[1]);
         } else if constexpr (N == 4) {
             out[ch] = pair(pair(v[0], v[1]), pair(v[2], v[3]));
+        } else if constexpr (A == Average16::PairTree) {
+            for (int n = N; n > 1; n >>= 1)
+                for (int k = 0; k < n / 2; ++k) v[k] = pair(v[2 * k], v[2 * k + 1]);
+            out[ch] = v[0];
         } else {
             uint32_t sum = 0;
             for (int i = 0; i < N; ++i) sum += v[i];
@@ -507,12 +516,12 @@ __device__ __forceinline__ RGB16 chromaAverage(const ztg2dColor64_st* c) {
 
 // Writes a BW x BH chroma block at origin (x, y): each pixel's luma from its
 // own colour (row by row), the chroma once from the block's average.
-template <int BW, int BH>
+template <int BW, int BH, Average16 A = Average16::Sum>
 __device__ __forceinline__ void writeYuvBlock(const channelDescription_st& cd, const FormatDesc& d, uint32_t x, uint32_t y,
                                      const ztg2dColor64_st* c, ztg2dColorStd_enum colorStd) {
     for (int j = 0; j < BH; ++j)
         for (int i = 0; i < BW; ++i) writeLuma(cd, d, x + i, y + j, rgbOf(c[j * BW + i]), colorStd);
-    writeChroma(cd, d, x, y, chromaAverage<BW * BH>(c), colorStd);
+    writeChroma(cd, d, x, y, chromaAverage<BW * BH, A>(c), colorStd);
 }
 
 // The description a block writer uses: the format's own when it has that
