@@ -52,7 +52,7 @@ __device__ inline uint32_t truncToIndex(float v) { return v > 0.0f ? (uint32_t)v
 __device__ inline uint32_t roundToIndex(float v) { return v > 0.0f ? (uint32_t)roundf(v) : 0u; }
 
 // ---------------------------------------------------------------------------
-// Stored components of a source pixel
+// Source formats and components the samplers filter
 // ---------------------------------------------------------------------------
 
 // The source formats the samplers read (every format but the planar 10- and
