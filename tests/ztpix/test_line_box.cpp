@@ -13,11 +13,40 @@
 #include "zt_z2i_class.h"
 #include "zt_z2i_draw.h"
 
-using ztpixtest::PlaneImage;
-using ztpixtest::PlaneSurface;
 using ztpixtest::WriteMask;
+using zttest::TestSurface;
+using zttest::UniformPlanes;
 
 namespace {
+
+// The surface over the planes of a test image, and the operations of the
+// base class whatever the surface's class.
+class PlaneSurface {
+public:
+    explicit PlaneSurface(TestSurface& img) : s_(img.handle()) {}
+    ztg2dSurface_t get() const { return s_; }
+
+    // op(surface) on the null stream, then a wait for the device.
+    template <typename Op>
+    ztError_t run(Op op) {
+        s_->setStream(nullptr);
+        const ztError_t status = op(*s_);
+        EXPECT_EQ(ztDeviceSynchronize(), ztSuccess);
+        return status;
+    }
+    ztError_t baseFill(ztg2dSurfFillParamDesc* p) {
+        return run([&](ztg2dSurfaceBase& b) { return b.ztg2dSurfaceBase::fill(p); });
+    }
+    ztError_t baseLine(ztg2dSurfLineParamDesc* p) {
+        return run([&](ztg2dSurfaceBase& b) { return b.ztg2dSurfaceBase::drawLine(p); });
+    }
+    ztError_t baseBox(ztg2dSurfBoxParamDesc* p) {
+        return run([&](ztg2dSurfaceBase& b) { return b.ztg2dSurfaceBase::drawBox(p); });
+    }
+
+private:
+    ztg2dSurface_t s_ = nullptr;
+};
 
 // kUniformColour before its widening: R 0xC8, G 0x64, B 0x32, A 0x80.
 ztg2dColor uniformColour() {
@@ -50,8 +79,8 @@ Block genericBlock(int format) { return ztpixtest::blockOf(format); }
 
 // The bytes of `img` hold the uniform colour's samples in the blocks of
 // `painted` (blocks of size b) and the sentinel everywhere else.
-void expectPainted(PlaneImage& img, Block b, const std::vector<Span>& painted, const std::string& what) {
-    const int format = img.cd().format;
+void expectPainted(TestSurface& img, Block b, const std::vector<Span>& painted, const std::string& what) {
+    const int format = img.format();
     WriteMask mask(img);
     for (const Span& s : painted)
         for (int x = s.x0; x <= s.x1; x += static_cast<int>(b.w))
@@ -142,7 +171,7 @@ const std::vector<LineCase>& lineCases() {
 TEST(DrawLineKernel, PaintsTheBlocksWithinTheThickness) {
     for (const LineCase& c : lineCases()) {
         SCOPED_TRACE(c.what);
-        PlaneImage img(c.format, c.width, c.height, strideFor(c.width), 0x5A);
+        TestSurface img(c.format, c.width, c.height, UniformPlanes{strideFor(c.width), 0x5A});
         PlaneSurface s(img);
         ztg2dSurfLineParamDesc p = lineParams(c.clip, c.start, c.end, c.thick);
         EXPECT_EQ(s.baseLine(&p), ztSuccess);
@@ -165,13 +194,13 @@ TEST(DrawLineKernel, RefusalsAndEmptyLines) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        PlaneImage img(ztg2dFormatBGRA8888, 8, 8, 40, 0x5A);
+        TestSurface img(ztg2dFormatBGRA8888, 8, 8, UniformPlanes{40, 0x5A});
         PlaneSurface s(img);
         ztg2dSurfLineParamDesc p = lineParams(whole(8, 8), c.start, c.end, c.thick);
         EXPECT_EQ(s.baseLine(&p), c.status);
         expectPainted(img, {1, 1}, {}, c.what);
     }
-    PlaneImage img(ztg2dFormatBGRA8888, 8, 8, 40, 0x5A);
+    TestSurface img(ztg2dFormatBGRA8888, 8, 8, UniformPlanes{40, 0x5A});
     PlaneSurface s(img);
     EXPECT_EQ(s.baseLine(nullptr), ztErrorInvalidParameter);
     expectPainted(img, {1, 1}, {}, "null record");
@@ -228,7 +257,7 @@ const std::vector<BoxCase>& boxCases() {
 TEST(DrawBoxKernel, PaintsTheOutlinesInsideEachBox) {
     for (const BoxCase& c : boxCases()) {
         SCOPED_TRACE(c.what);
-        PlaneImage img(c.format, c.width, c.height, strideFor(c.width), 0x5A);
+        TestSurface img(c.format, c.width, c.height, UniformPlanes{strideFor(c.width), 0x5A});
         PlaneSurface s(img);
         std::vector<ztg2dRectangle> boxes = c.boxes;
         ztg2dSurfBoxParamDesc p = boxParams(c.clip, boxes, c.thick);
@@ -251,7 +280,7 @@ TEST(DrawBoxKernel, Refusals) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        PlaneImage img(ztg2dFormatBGRA8888, 8, 8, 40, 0x5A);
+        TestSurface img(ztg2dFormatBGRA8888, 8, 8, UniformPlanes{40, 0x5A});
         PlaneSurface s(img);
         std::vector<ztg2dRectangle> boxes = {{{0, 0}, {7, 7}}};
         ztg2dSurfBoxParamDesc p = boxParams(whole(8, 8), boxes, c.thick);
@@ -260,7 +289,7 @@ TEST(DrawBoxKernel, Refusals) {
         EXPECT_EQ(s.baseBox(&p), c.status);
         expectPainted(img, {1, 1}, {}, c.what);
     }
-    PlaneImage img(ztg2dFormatBGRA8888, 8, 8, 40, 0x5A);
+    TestSurface img(ztg2dFormatBGRA8888, 8, 8, UniformPlanes{40, 0x5A});
     PlaneSurface s(img);
     EXPECT_EQ(s.baseBox(nullptr), ztErrorInvalidParameter);
 }
@@ -275,13 +304,13 @@ void expectBlendedOncePerOutline(int format, const std::function<ztError_t(Plane
     colour.rgba.B = 0x60;
     colour.rgba.A = 0x80;
     const uint8_t background[4] = {0x10, 0x10, 0x10, 0xFF};
-    const auto paintBackground = [&](PlaneImage& img) {
+    const auto paintBackground = [&](TestSurface& img) {
         for (size_t k = 0; k < img.planeBytes(); ++k) img.at(0, static_cast<std::ptrdiff_t>(k)) = background[k % 4];
     };
     // The pixel after k fills.
     std::vector<std::vector<uint8_t>> afterFills;
     {
-        PlaneImage ref(format, 1, 1, 4, 0);
+        TestSurface ref(format, 1, 1, UniformPlanes{4, 0});
         paintBackground(ref);
         PlaneSurface rs(ref);
         for (int k = 0; k < 3; ++k) {
@@ -294,7 +323,7 @@ void expectBlendedOncePerOutline(int format, const std::function<ztError_t(Plane
         }
     }
     ASSERT_NE(afterFills[1], afterFills[2]);
-    PlaneImage img(format, 10, 10, 40, 0);
+    TestSurface img(format, 10, 10, UniformPlanes{40, 0});
     paintBackground(img);
     PlaneSurface s(img);
     std::vector<ztg2dRectangle> boxes = {{{0, 0}, {5, 5}}, {{3, 3}, {8, 8}}};
@@ -386,7 +415,7 @@ TEST(DrawBoxKernel, DeepFormatsAreNotSupported) {
     for (int format : {22, 23, 44, 45, 46, 47, 48, 49}) {
         SCOPED_TRACE("format " + std::to_string(format));
         for (bool line : {true, false}) {
-            PlaneImage img(format, 4, 4, 16, 0x5A);
+            TestSurface img(format, 4, 4, UniformPlanes{16, 0x5A});
             PlaneSurface s(img);
             ztpixtest::LogCapture log;
             std::vector<ztg2dRectangle> boxes = {{{0, 0}, {3, 3}}};
@@ -435,7 +464,7 @@ TEST(DrawLineTemplate, PaintsThePixelsWithinTheThickness) {
     for (const LineCase& c : cases)
         for (int format : kClassFormats) {
             SCOPED_TRACE(std::string(c.what) + ", format " + std::to_string(format));
-            PlaneImage img(format, c.width, c.height, strideFor(c.width), 0x5A);
+            TestSurface img(format, c.width, c.height, UniformPlanes{strideFor(c.width), 0x5A});
             PlaneSurface s(img);
             ztg2dSurfLineParamDesc p = lineParams(c.clip, c.start, c.end, c.thick);
             EXPECT_EQ(exportedLine(s, &p), ztSuccess);
@@ -446,7 +475,7 @@ TEST(DrawLineTemplate, PaintsThePixelsWithinTheThickness) {
 TEST(DrawLineTemplate, RefusalsAndEmptyLines) {
     for (int format : kClassFormats) {
         SCOPED_TRACE("format " + std::to_string(format));
-        PlaneImage img(format, 8, 8, 40, 0x5A);
+        TestSurface img(format, 8, 8, UniformPlanes{40, 0x5A});
         PlaneSurface s(img);
         ztg2dSurfLineParamDesc same = lineParams(whole(8, 8), {3, 3}, {3, 3}, 4);
         EXPECT_EQ(exportedLine(s, &same), ztSuccess);
@@ -461,11 +490,11 @@ TEST(DrawLineTemplate, RefusalsAndEmptyLines) {
 // luma comes from its own blend with the destination as it was. Reference:
 // the same line drawn with a one-pixel clip on a fresh copy.
 struct Yuv4x4 {
-    PlaneImage img;
+    TestSurface img;
     PlaneSurface surface;
-    explicit Yuv4x4(int format) : img(format, 4, 4, 16, 0), surface((fill(img), img)) {}
-    static void fill(PlaneImage& img) {
-        const bool nv12 = img.cd().format == ztg2dFormatNV12;
+    explicit Yuv4x4(int format) : img(format, 4, 4, UniformPlanes{16, 0}), surface((fill(img), img)) {}
+    static void fill(TestSurface& img) {
+        const bool nv12 = img.format() == ztg2dFormatNV12;
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x) img.at(0, y * 16 + x) = static_cast<uint8_t>(40 + 50 * y + 10 * x);
         for (int y = 0; y < 2; ++y)
@@ -476,7 +505,7 @@ struct Yuv4x4 {
     }
     int luma(int x, int y) { return img.at(0, y * 16 + x); }
     std::pair<int, int> chroma(int bx, int by) {
-        const bool nv12 = img.cd().format == ztg2dFormatNV12;
+        const bool nv12 = img.format() == ztg2dFormatNV12;
         return {img.at(1, by * 16 + (nv12 ? 2 * bx : bx)), img.at(nv12 ? 1 : 2, by * 16 + (nv12 ? 2 * bx + 1 : bx))};
     }
     void line(ztg2dRectangle clip) {
@@ -531,7 +560,7 @@ TEST(DrawBoxTemplate, PaintsTheOutlinesInsideEachBox) {
         if (b.w == 2 && b.h == 2) formats = {ztg2dFormatI420, ztg2dFormatNV12};
         for (int format : formats) {
             SCOPED_TRACE(std::string(c.what) + ", format " + std::to_string(format));
-            PlaneImage img(format, c.width, c.height, strideFor(c.width), 0x5A);
+            TestSurface img(format, c.width, c.height, UniformPlanes{strideFor(c.width), 0x5A});
             PlaneSurface s(img);
             std::vector<ztg2dRectangle> boxes = c.boxes;
             ztg2dSurfBoxParamDesc p = boxParams(c.clip, boxes, c.thick);
@@ -544,7 +573,7 @@ TEST(DrawBoxTemplate, PaintsTheOutlinesInsideEachBox) {
 TEST(DrawBoxTemplate, Refusals) {
     for (int format : kClassFormats) {
         SCOPED_TRACE("format " + std::to_string(format));
-        PlaneImage img(format, 8, 8, 40, 0x5A);
+        TestSurface img(format, 8, 8, UniformPlanes{40, 0x5A});
         PlaneSurface s(img);
         std::vector<ztg2dRectangle> boxes = {{{0, 0}, {7, 7}}};
         ztg2dSurfBoxParamDesc thin = boxParams(whole(8, 8), boxes, 0);
@@ -586,7 +615,7 @@ TEST(FillTemplate, PaintsWholeBlocksFromTheEvenCorner) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        PlaneImage img(c.format, 8, 8, 40, 0x5A);
+        TestSurface img(c.format, 8, 8, UniformPlanes{40, 0x5A});
         PlaneSurface s(img);
         ztg2dSurfFillParamDesc p{};
         p.dstRectangle = c.rect;
@@ -633,8 +662,8 @@ TEST_F(FillTemplateBlend, StoresTheBlendOfEveryClassFormat) {
         ztpixtest::setGlobalAlpha(c.dstMode, c.dstValue, c.srcMode, c.srcValue);
         for (int format : kClassFormats) {
             SCOPED_TRACE(std::string(c.what) + ", format " + std::to_string(format));
-            PlaneImage img(format, 4, 4, 16, 0);
-            for (int p = 0; p < PlaneImage::kPlanes; ++p)
+            TestSurface img(format, 4, 4, UniformPlanes{16, 0});
+            for (int p = 0; p < TestSurface::kPlanes; ++p)
                 for (size_t k = 0; k < img.planeBytes(); ++k) {
                     static const uint8_t kRgba[4] = {100, 150, 200, 0x40};
                     const uint8_t yuv = p == 0 ? 81 : (format == ztg2dFormatNV12 ? (k % 2 ? 240 : 90) : (p == 1 ? 90 : 240));
