@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "blit_test_util.h"
+#include "zt_z2i_class.h"
 #include "ztpix_log_capture.h"
 
 namespace {
@@ -149,6 +151,46 @@ TEST(BlitNormalize, FormatsWithoutFloatLayoutAreLeftUntouched) {
                   ztSuccess)
             << f;
         EXPECT_EQ(dst.snapshot(), before) << f;
+    }
+}
+
+// Floats lie at whole-float offsets from each plane's base: a destination
+// whose float planes do not start on a 4-byte boundary is refused before
+// anything is queued. A single-buffer YUV444P10 surface 3 x 3 places its
+// planes 18 bytes apart; with forceStepValue 36 bytes apart.
+TEST(BlitNormalize, FloatPlanesOffA4ByteBoundaryAreRefused) {
+    TestSurface src(ztg2dFormatBGRA8888, 3, 3, 8, 0, 0x66);
+    for (uint32_t force : {0u, 1u}) {
+        void* buffer = nullptr;
+        ASSERT_EQ(ztMalloc(&buffer, 512), ztSuccess);
+        std::memset(buffer, 0x5A, 512);
+        ztg2dSurfResourceDesc d{};
+        d.resType = ztResTypeQFSurfWithBuffer;
+        d.width = 3;
+        d.height = 3;
+        d.format = ztg2dFormatYUV444P10;
+        d.tiling = ztg2dTilingLinear;
+        d.buffer = buffer;
+        d.size = 512;
+        d.forceStepValue = force;
+        ztg2dSurface_t dst = nullptr;
+        ASSERT_EQ(ztSurfaceCreate(&dst, &d), ztSuccess);
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(dst->buffer(1)) % 4, force ? 0u : 2u);
+        auto p = blitRecord(rect(0, 0, 2, 2), rect(0, 0, 2, 2), FILTER_BLIT_NEAREST);
+        EXPECT_EQ(ztSurfaceFilterBlitNormalize(dst, src.handle(), &p, const_cast<float*>(kMean),
+                                               const_cast<float*>(kStd), nullptr),
+                  force ? ztSuccess : ztErrorInvalidValue);
+        const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+        if (!force) {
+            EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 512), std::vector<uint8_t>(512, 0x5A));
+            // The format's own 16-bit samples are aligned: the surface itself is usable.
+            EXPECT_TRUE(ztg2d::imgutils::SurfaceUsable(*dst));
+        } else {
+            const float* v = reinterpret_cast<const float*>(dst->buffer(2));
+            EXPECT_TRUE(std::isfinite(v[0]));
+        }
+        ztSurfaceDestroy(dst);
+        ztFree(buffer);
     }
 }
 
