@@ -157,12 +157,13 @@ bool blockWritable(int format) { return format != 22 && format != 23 && (format 
 // A surface over guarded caller memory, described as a caller would.
 class GuardedSurface {
 public:
-    // floats: size the planes for the normalising blit's float layout.
-    GuardedSurface(Rng& rng, bool floats) {
+    // floats: size the planes for the normalising blit's float layout;
+    // maxSide: the largest width and height drawn.
+    GuardedSurface(Rng& rng, bool floats, int maxSide = 40) {
         std::ostringstream os;
         format_ = chance(rng, 94) ? uniform(rng, 0, 51) : pick(rng, {-1, 52, 77, INT_MIN, INT_MAX});
         const ztg2d::PixFmtDescriptor* desc = ztg2d::imgutils::get_pix_fmt_desc(static_cast<ztg2d::qfc_format_t>(format_));
-        int w = chance(rng, 2) ? 0 : uniform(rng, 1, 40), h = chance(rng, 2) ? 0 : uniform(rng, 1, 40);
+        int w = chance(rng, 2) ? 0 : uniform(rng, 1, maxSide), h = chance(rng, 2) ? 0 : uniform(rng, 1, maxSide);
         if (desc != nullptr && chance(rng, 85)) {
             // Most sizes are whole chroma blocks, so that the layout accepts them.
             const int bw = 1 << desc->log2_chroma_w, bh = 1 << desc->log2_chroma_h;
@@ -396,6 +397,31 @@ struct QuietLog {
     ztpixtest::LogCapture capture{ztlog::ztLevel_enum::err};
 };
 
+// A fill of s with a random record and form, now and then with a null
+// record or handle; described in g_case after `prefix`. Returns the status
+// and whether the record and the handle were given.
+struct FillCall {
+    ztError_t status;
+    bool record, handle;
+};
+FillCall randomFill(Rng& rng, GuardedSurface& s, const std::string& prefix) {
+    ztg2dSurfFillParamDesc p{};
+    p.dstRectangle = rectangle(rng, s.width(), s.height());
+    p.blend = blend(rng);
+    p.color.color = static_cast<uint32_t>(rng());
+    const bool nullRecord = chance(rng, 2), async = chance(rng, 30);
+    std::ostringstream os;
+    os << prefix << " fill" << (async ? "Async" : "") << " " << s.text() << " rect " << describe(p.dstRectangle)
+       << " blend " << p.blend << (nullRecord ? " null record" : "");
+    g_case = os.str();
+    ztg2dSurfFillParamDesc* rec = nullRecord ? nullptr : &p;
+    const ztg2dSurface_t handle = chance(rng, 2) ? nullptr : s.handle();
+    if (handle == nullptr) g_case += " null surface";
+    const ztError_t status = async ? ztSurfaceFillAsync(handle, rec, nullptr) : ztSurfaceFill(handle, rec, nullptr);
+    ztDeviceSynchronize();
+    return FillCall{status, !nullRecord, handle != nullptr};
+}
+
 TEST(RandomArgumentsFill, StayInsideTheSurface) {
     QuietLog quiet;
     GlobalAlpha alpha;
@@ -404,24 +430,11 @@ TEST(RandomArgumentsFill, StayInsideTheSurface) {
     for (int i = 0; i < 2000; ++i) {
         if (i % 50 == 0) alpha.randomise(rng);
         GuardedSurface s(rng, false);
-        ztg2dSurfFillParamDesc p{};
-        p.dstRectangle = rectangle(rng, s.width(), s.height());
-        p.blend = blend(rng);
-        p.color.color = static_cast<uint32_t>(rng());
-        const bool nullRecord = chance(rng, 2), async = chance(rng, 30);
-        std::ostringstream os;
-        os << "case " << i << " fill" << (async ? "Async" : "") << " " << s.text() << " rect "
-           << describe(p.dstRectangle) << " blend " << p.blend << (nullRecord ? " null record" : "");
-        g_case = os.str();
         const auto before = s.snapshot();
-        ztg2dSurfFillParamDesc* rec = nullRecord ? nullptr : &p;
-        const ztg2dSurface_t handle = chance(rng, 2) ? nullptr : s.handle();
-        if (handle == nullptr) g_case += " null surface";
-        const ztError_t status =
-            async ? ztSurfaceFillAsync(handle, rec, nullptr) : ztSurfaceFill(handle, rec, nullptr);
-        ztDeviceSynchronize();
+        const FillCall call = randomFill(rng, s, "case " + std::to_string(i));
+        const ztError_t status = call.status;
         checkCall(tally, g_case, status, {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter}, &s, before, {}, {});
-        if (!nullRecord && handle != nullptr && ztg2d::imgutils::SurfaceUsable(*s.handle())) {
+        if (call.record && call.handle && ztg2d::imgutils::SurfaceUsable(*s.handle())) {
             EXPECT_EQ(status, ztSuccess) << g_case;
         }
         if (!blockWritable(s.format())) {
@@ -543,6 +556,47 @@ TEST(RandomArgumentsBlit, StaysInsideBothSurfaces) {
     }
 }
 
+// A multi-source blit into dst from up to 32 entries over `sources` (and
+// null sources), described in g_case after `prefix`.
+ztError_t randomMultiSourceBlit(Rng& rng, GuardedSurface& dst,
+                                const std::vector<std::unique_ptr<GuardedSurface>>& sources,
+                                const std::string& prefix) {
+    const int n = static_cast<int>(sources.size());
+    auto rec = std::make_unique<ztg2dSurfMultiSourceBlitParamDesc>();
+    std::memset(rec.get(), 0, sizeof(*rec));
+    rec->blitMask = chance(rng, 80) ? static_cast<uint32_t>(rng()) & ((1u << (2 * n)) - 1u)
+                                    : static_cast<uint32_t>(rng());
+    std::ostringstream os;
+    os << prefix << " MultiSourceBlit mask " << std::hex << rec->blitMask << std::dec << "\n dst "
+       << dst.text();
+    for (int e = 0; e < 32; ++e) {
+        if ((rec->blitMask & (1u << e)) == 0) continue;
+        ztg2dMultiSourceParamDesc& entry = rec->multiSourceArgs[e];
+        const int which = uniform(rng, -1, n - 1);  // -1: a null source
+        entry.source = which < 0 ? nullptr : sources[static_cast<size_t>(which)]->handle();
+        ztg2dSurfFilterBlitParamDesc& p = entry.filterArgs;
+        const int32_t sw = which < 0 ? 8 : sources[static_cast<size_t>(which)]->width();
+        const int32_t sh = which < 0 ? 8 : sources[static_cast<size_t>(which)]->height();
+        p.dstRectangle = rectangle(rng, dst.width(), dst.height());
+        p.dstSubRectangle = chance(rng, 50) ? p.dstRectangle : rectangle(rng, dst.width(), dst.height());
+        p.srcRectangle = rectangle(rng, sw, sh);
+        p.blend = blend(rng);
+        p.rotation = rotation(rng);
+        p.filterType = filter(rng);
+        p.colorstd = colorStd(rng);
+        os << "\n entry " << e << " source " << which << " dst " << describe(p.dstRectangle) << " sub "
+           << describe(p.dstSubRectangle) << " src " << describe(p.srcRectangle) << " blend " << p.blend
+           << " rotation " << p.rotation << " filter " << p.filterType << " colorstd " << p.colorstd;
+    }
+    for (int k = 0; k < n; ++k) os << "\n source " << k << " " << sources[static_cast<size_t>(k)]->text();
+    g_case = os.str();
+    const bool async = chance(rng, 30);
+    const ztError_t status = async ? ztSurfaceMultiSourceBlitAsync(dst.handle(), rec.get(), nullptr)
+                                   : ztSurfaceMultiSourceBlit(dst.handle(), rec.get(), nullptr);
+    ztDeviceSynchronize();
+    return status;
+}
+
 TEST(RandomArgumentsBlit, MultiSourceStaysInsideEverySurface) {
     QuietLog quiet;
     GlobalAlpha alpha;
@@ -554,51 +608,53 @@ TEST(RandomArgumentsBlit, MultiSourceStaysInsideEverySurface) {
         std::vector<std::unique_ptr<GuardedSurface>> sources;
         const int n = uniform(rng, 1, 4);
         for (int k = 0; k < n; ++k) sources.push_back(std::make_unique<GuardedSurface>(rng, false));
-        auto rec = std::make_unique<ztg2dSurfMultiSourceBlitParamDesc>();
-        std::memset(rec.get(), 0, sizeof(*rec));
-        rec->blitMask = chance(rng, 80) ? static_cast<uint32_t>(rng()) & ((1u << (2 * n)) - 1u)
-                                        : static_cast<uint32_t>(rng());
-        std::ostringstream os;
-        os << "case " << i << " MultiSourceBlit mask " << std::hex << rec->blitMask << std::dec << "\n dst "
-           << dst.text();
-        for (int e = 0; e < 32; ++e) {
-            if ((rec->blitMask & (1u << e)) == 0) continue;
-            ztg2dMultiSourceParamDesc& entry = rec->multiSourceArgs[e];
-            const int which = uniform(rng, -1, n - 1);  // -1: a null source
-            entry.source = which < 0 ? nullptr : sources[static_cast<size_t>(which)]->handle();
-            ztg2dSurfFilterBlitParamDesc& p = entry.filterArgs;
-            const int32_t sw = which < 0 ? 8 : sources[static_cast<size_t>(which)]->width();
-            const int32_t sh = which < 0 ? 8 : sources[static_cast<size_t>(which)]->height();
-            p.dstRectangle = rectangle(rng, dst.width(), dst.height());
-            p.dstSubRectangle = chance(rng, 50) ? p.dstRectangle : rectangle(rng, dst.width(), dst.height());
-            p.srcRectangle = rectangle(rng, sw, sh);
-            p.blend = blend(rng);
-            p.rotation = rotation(rng);
-            p.filterType = filter(rng);
-            p.colorstd = colorStd(rng);
-            os << "\n entry " << e << " source " << which << " dst " << describe(p.dstRectangle) << " sub "
-               << describe(p.dstSubRectangle) << " src " << describe(p.srcRectangle) << " blend " << p.blend
-               << " rotation " << p.rotation << " filter " << p.filterType << " colorstd " << p.colorstd;
-        }
-        for (int k = 0; k < n; ++k) os << "\n source " << k << " " << sources[static_cast<size_t>(k)]->text();
-        g_case = os.str();
-        std::vector<const GuardedSurface*> srcs;
         std::vector<std::vector<std::vector<uint8_t>>> srcBefore;
-        for (const auto& s : sources) {
-            srcs.push_back(s.get());
-            srcBefore.push_back(s->snapshot());
-        }
+        for (const auto& s : sources) srcBefore.push_back(s->snapshot());
         const auto dstBefore = dst.snapshot();
-        const bool async = chance(rng, 30);
-        const ztError_t status = async ? ztSurfaceMultiSourceBlitAsync(dst.handle(), rec.get(), nullptr)
-                                       : ztSurfaceMultiSourceBlit(dst.handle(), rec.get(), nullptr);
-        ztDeviceSynchronize();
+        const ztError_t status = randomMultiSourceBlit(rng, dst, sources, "case " + std::to_string(i));
+        std::vector<const GuardedSurface*> srcs;
+        for (const auto& s : sources) srcs.push_back(s.get());
         // Entries are drawn one after the other: a refused entry does not
         // undo the others, so only the guards and the sources are checked.
         checkCall(tally, g_case, status, {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter}, &dst,
                   status == ztSuccess ? dstBefore : dst.snapshot(), srcs, srcBefore);
         if (HasFailure()) return;
     }
+}
+
+// A normalising blit from src into dst with random rectangles, mean and
+// deviation, now and then with null arrays or record; described in g_case
+// after `prefix`.
+ztError_t randomNormalizeBlit(Rng& rng, GuardedSurface& dst, GuardedSurface& src, const std::string& prefix) {
+    ztg2dSurfFilterBlitParamDesc p{};
+    p.dstRectangle = rectangle(rng, dst.width(), dst.height());
+    p.dstSubRectangle = chance(rng, 50) ? p.dstRectangle : rectangle(rng, dst.width(), dst.height());
+    p.srcRectangle = rectangle(rng, src.width(), src.height());
+    p.blend = chance(rng, 70) ? ztg2dBlendNone : blend(rng);
+    p.rotation = rotation(rng);
+    p.filterType = filter(rng);
+    p.colorstd = colorStd(rng);
+    float mean[4], stdev[4];
+    for (int k = 0; k < 4; ++k) {
+        mean[k] = static_cast<float>(uniform(rng, -100, 100)) / 100.0f;
+        stdev[k] = chance(rng, 5) ? 0.0f : static_cast<float>(uniform(rng, 1, 100)) / 100.0f;
+    }
+    const bool nullMean = chance(rng, 2), nullStd = chance(rng, 2), nullRecord = chance(rng, 2);
+    const bool async = chance(rng, 30);
+    std::ostringstream os;
+    os << prefix << " FilterBlitNormalize" << (async ? "Async" : "") << "\n dst " << dst.text() << "\n src "
+       << src.text() << "\n dst " << describe(p.dstRectangle) << " sub " << describe(p.dstSubRectangle) << " src "
+       << describe(p.srcRectangle) << " blend " << p.blend << " rotation " << p.rotation << " filter "
+       << p.filterType << " colorstd " << p.colorstd << (nullMean ? " null mean" : "")
+       << (nullStd ? " null std" : "") << (nullRecord ? " null record" : "");
+    g_case = os.str();
+    ztg2dSurfFilterBlitParamDesc* r = nullRecord ? nullptr : &p;
+    float* m = nullMean ? nullptr : mean;
+    float* sd = nullStd ? nullptr : stdev;
+    const ztError_t status = async ? ztSurfaceFilterBlitNormalizeAsync(dst.handle(), src.handle(), r, m, sd, nullptr)
+                                   : ztSurfaceFilterBlitNormalize(dst.handle(), src.handle(), r, m, sd, nullptr);
+    ztDeviceSynchronize();
+    return status;
 }
 
 TEST(RandomArgumentsBlit, NormalizeStaysInsideTheFloatPlanes) {
@@ -609,36 +665,8 @@ TEST(RandomArgumentsBlit, NormalizeStaysInsideTheFloatPlanes) {
     for (int i = 0; i < 2000; ++i) {
         if (i % 50 == 0) alpha.randomise(rng);
         GuardedSurface dst(rng, true), src(rng, false);
-        ztg2dSurfFilterBlitParamDesc p{};
-        p.dstRectangle = rectangle(rng, dst.width(), dst.height());
-        p.dstSubRectangle = chance(rng, 50) ? p.dstRectangle : rectangle(rng, dst.width(), dst.height());
-        p.srcRectangle = rectangle(rng, src.width(), src.height());
-        p.blend = chance(rng, 70) ? ztg2dBlendNone : blend(rng);
-        p.rotation = rotation(rng);
-        p.filterType = filter(rng);
-        p.colorstd = colorStd(rng);
-        float mean[4], stdev[4];
-        for (int k = 0; k < 4; ++k) {
-            mean[k] = static_cast<float>(uniform(rng, -100, 100)) / 100.0f;
-            stdev[k] = chance(rng, 5) ? 0.0f : static_cast<float>(uniform(rng, 1, 100)) / 100.0f;
-        }
-        const bool nullMean = chance(rng, 2), nullStd = chance(rng, 2), nullRecord = chance(rng, 2);
-        const bool async = chance(rng, 30);
-        std::ostringstream os;
-        os << "case " << i << " FilterBlitNormalize" << (async ? "Async" : "") << "\n dst " << dst.text()
-           << "\n src " << src.text() << "\n dst " << describe(p.dstRectangle) << " sub "
-           << describe(p.dstSubRectangle) << " src " << describe(p.srcRectangle) << " blend " << p.blend
-           << " rotation " << p.rotation << " filter " << p.filterType << " colorstd " << p.colorstd
-           << (nullMean ? " null mean" : "") << (nullStd ? " null std" : "") << (nullRecord ? " null record" : "");
-        g_case = os.str();
         const auto dstBefore = dst.snapshot(), srcBefore = src.snapshot();
-        ztg2dSurfFilterBlitParamDesc* r = nullRecord ? nullptr : &p;
-        float* m = nullMean ? nullptr : mean;
-        float* sd = nullStd ? nullptr : stdev;
-        const ztError_t status =
-            async ? ztSurfaceFilterBlitNormalizeAsync(dst.handle(), src.handle(), r, m, sd, nullptr)
-                  : ztSurfaceFilterBlitNormalize(dst.handle(), src.handle(), r, m, sd, nullptr);
-        ztDeviceSynchronize();
+        const ztError_t status = randomNormalizeBlit(rng, dst, src, "case " + std::to_string(i));
         checkCall(tally, g_case, status, {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter}, &dst, dstBefore,
                   {&src}, {srcBefore});
         if (floatFactor(dst.format()) == 1) {
