@@ -194,6 +194,35 @@ TEST(BlitNormalize, FloatPlanesOffA4ByteBoundaryAreRefused) {
     }
 }
 
+// The destination planes hold floats: a blend that reads the destination
+// sees an empty (transparent black) one, not the floats' bytes taken as
+// pixels, which other work items write.
+TEST(BlitNormalize, BlendsSeeAnEmptyDestination) {
+    TestSurface src(ztg2dFormatBGRA8888, 2, 2, 8, 0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) src.word32(x, y) = 0xFF008040u;  // R 0, G 0x80, B 0x40, opaque
+    float zero[4] = {0, 0, 0, 0}, unit[4] = {1, 1, 1, 1};
+    struct Case {
+        ztg2dBlend blend;
+        float expect[4];
+    } cases[] = {
+        {ztg2dBlendAdditive, {0.0f, unitOf(0x80, 8), unitOf(0x40, 8), 1.0f}},
+        {ztg2dBlendDstIn, {0.0f, 0.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        TestSurface dst(ztg2dFormatRGBA8888, 2, 2, 8, 64, 0x3F, 4);
+        auto p = blitRecord(rect(0, 0, 1, 1), rect(0, 0, 1, 1), FILTER_BLIT_NEAREST, ztg2dRotation0Degree, c.blend);
+        ztpixtest::LogCapture quiet;
+        ASSERT_EQ(ztSurfaceFilterBlitNormalize(dst.handle(), src.handle(), &p, zero, unit, nullptr), ztSuccess);
+        const int pitch = dst.stride(0) / 4;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_EQ(dst.floats(0)[((size_t)y * pitch + x) * 4 + k], c.expect[k])
+                        << "blend " << c.blend << " at " << x << "," << y << " slot " << k;
+    }
+}
+
 TEST(BlitNormalize, ZeroDeviationNullArraysAndBlendWarning) {
     TestSurface src(ztg2dFormatBGRA8888, 2, 2, 8, 0);
     for (int y = 0; y < 2; ++y)
