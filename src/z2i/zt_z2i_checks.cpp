@@ -103,8 +103,8 @@ ztError_t BlitParameterCheck(ztg2dSurfFilterBlitParamDesc* pSrc, ztg2dSurfFilter
                              ztg2dFormat s_format) {
     // A negative corner is judged on the caller's rectangles: the block
     // correction below could move it to 0 on some formats and not on others.
-    const bool negative =
-        negativeCorner(pSrc->srcRectangle) || negativeCorner(pSrc->dstRectangle) || negativeCorner(pSrc->dstSubRectangle);
+    const bool negative = negativeCorner(pSrc->srcRectangle) || negativeCorner(pSrc->dstRectangle) ||
+                          negativeCorner(pSrc->dstSubRectangle);
     *pDst = *pSrc;
     RectangleCorrection(&pDst->srcRectangle, s_format);
     RectangleCorrection(&pDst->dstRectangle, d_format);
