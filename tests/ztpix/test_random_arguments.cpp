@@ -1046,12 +1046,12 @@ struct ScheduledOperation {
 };
 
 const ScheduledOperation kScheduledOperations[] = {
-    {"fill", 1201u, 400, scheduledFill},
-    {"blit", 1202u, 300, scheduledBlit},
-    {"multi-source blit", 1203u, 60, scheduledMultiSourceBlit},
-    {"normalising blit", 1204u, 200, scheduledNormalizeBlit},
-    {"transpose and mirror", 1205u, 200, scheduledPlainTransform},
-    {"tiled conversion", 1206u, 100, scheduledTiledConversion},
+    {"fill", 1201u, 800, scheduledFill},
+    {"blit", 1202u, 600, scheduledBlit},
+    {"multi-source blit", 1203u, 120, scheduledMultiSourceBlit},
+    {"normalising blit", 1204u, 400, scheduledNormalizeBlit},
+    {"transpose and mirror", 1205u, 300, scheduledPlainTransform},
+    {"tiled conversion", 1206u, 150, scheduledTiledConversion},
 };
 
 // The digests of every case under this process's schedule; `what`, when
