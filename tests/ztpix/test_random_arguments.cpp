@@ -933,6 +933,7 @@ namespace {
 
 struct Digest {
     uint64_t value = 14695981039346656037ull;  // FNV-1a
+    ztError_t status = ztSuccess;              // the call's status
     void add(const uint8_t* p, size_t n) {
         for (size_t i = 0; i < n; ++i) value = (value ^ p[i]) * 1099511628211ull;
     }
@@ -940,8 +941,9 @@ struct Digest {
     void add(const std::vector<std::vector<uint8_t>>& planes) {
         for (const auto& p : planes) add(p);
     }
-    void add(ztError_t status) {
-        const int32_t v = static_cast<int32_t>(status);
+    void add(ztError_t callStatus) {
+        status = callStatus;
+        const int32_t v = static_cast<int32_t>(callStatus);
         add(reinterpret_cast<const uint8_t*>(&v), sizeof v);
     }
 };
@@ -950,15 +952,15 @@ struct Digest {
 // one block of 1024 work items.
 int scheduleSide(Rng& rng) { return chance(rng, 25) ? 40 : 200; }
 
-uint64_t scheduledFill(Rng& rng) {
+Digest scheduledFill(Rng& rng) {
     GuardedSurface s(rng, false, scheduleSide(rng));
     Digest d;
     d.add(randomFill(rng, s, "fill").status);
     d.add(s.snapshot());
-    return d.value;
+    return d;
 }
 
-uint64_t scheduledBlit(Rng& rng) {
+Digest scheduledBlit(Rng& rng) {
     const int side = scheduleSide(rng);
     GuardedSurface dst(rng, false, side), src(rng, false, side);
     g_case = "blit\n dst " + dst.text() + "\n src " + src.text() + "\n ";
@@ -967,10 +969,10 @@ uint64_t scheduledBlit(Rng& rng) {
     d.add(randomBlit(rng, dst, src, os));
     ztDeviceSynchronize();
     d.add(dst.snapshot());
-    return d.value;
+    return d;
 }
 
-uint64_t scheduledMultiSourceBlit(Rng& rng) {
+Digest scheduledMultiSourceBlit(Rng& rng) {
     const int side = scheduleSide(rng);
     GuardedSurface dst(rng, false, side);
     std::vector<std::unique_ptr<GuardedSurface>> sources;
@@ -979,20 +981,20 @@ uint64_t scheduledMultiSourceBlit(Rng& rng) {
     Digest d;
     d.add(randomMultiSourceBlit(rng, dst, sources, "multi-source blit"));
     d.add(dst.snapshot());
-    return d.value;
+    return d;
 }
 
-uint64_t scheduledNormalizeBlit(Rng& rng) {
+Digest scheduledNormalizeBlit(Rng& rng) {
     const int side = scheduleSide(rng);
     GuardedSurface dst(rng, true, side), src(rng, false, side);
     Digest d;
     d.add(randomNormalizeBlit(rng, dst, src, "normalising blit"));
     d.add(dst.snapshot());
-    return d.value;
+    return d;
 }
 
 // A valid transpose or mirror of up to 90 x 90 pixels.
-uint64_t scheduledPlainTransform(Rng& rng) {
+Digest scheduledPlainTransform(Rng& rng) {
     const PlainForm& f = kPlainForms[uniform(rng, 0, static_cast<int>(std::size(kPlainForms)) - 1)];
     const int64_t bpp = f.pixelBytes, w = uniform(rng, 1, 90), h = uniform(rng, 1, 90);
     const int64_t dstCols = f.transpose ? h : w, dstRows = f.transpose ? w : h;
@@ -1010,11 +1012,11 @@ uint64_t scheduledPlainTransform(Rng& rng) {
                  selector, nullptr));
     ztDeviceSynchronize();
     d.add(dst.contents());
-    return d.value;
+    return d;
 }
 
 // A valid tiled conversion of up to 96 x 96 pixels.
-uint64_t scheduledTiledConversion(Rng& rng) {
+Digest scheduledTiledConversion(Rng& rng) {
     const uint32_t width = 2u * static_cast<uint32_t>(uniform(rng, 1, 48));
     const uint32_t height = 2u * static_cast<uint32_t>(uniform(rng, 1, 48));
     const uint32_t padW = (4u - width % 4u) % 4u + 4u * static_cast<uint32_t>(uniform(rng, 0, 1));
@@ -1035,21 +1037,21 @@ uint64_t scheduledTiledConversion(Rng& rng) {
                                     dstPad, static_cast<ztg2dFormat>(dstFormat), width, height, nullptr));
     ztDeviceSynchronize();
     d.add(dst.contents());
-    return d.value;
+    return d;
 }
 
 struct ScheduledOperation {
     const char* name;
     unsigned seed;
     int cases;
-    uint64_t (*run)(Rng& rng);
+    Digest (*run)(Rng& rng);
 };
 
 const ScheduledOperation kScheduledOperations[] = {
     {"fill", 1201u, 800, scheduledFill},
-    {"blit", 1202u, 600, scheduledBlit},
-    {"multi-source blit", 1203u, 120, scheduledMultiSourceBlit},
-    {"normalising blit", 1204u, 400, scheduledNormalizeBlit},
+    {"blit", 1202u, 1200, scheduledBlit},
+    {"multi-source blit", 1203u, 300, scheduledMultiSourceBlit},
+    {"normalising blit", 1204u, 800, scheduledNormalizeBlit},
     {"transpose and mirror", 1205u, 300, scheduledPlainTransform},
     {"tiled conversion", 1206u, 150, scheduledTiledConversion},
 };
@@ -1062,11 +1064,15 @@ std::vector<uint64_t> scheduledDigests(std::vector<std::string>* what) {
     std::vector<uint64_t> digests;
     for (const ScheduledOperation& op : kScheduledOperations) {
         Rng rng(seedOf(op.seed));
+        int accepted = 0;
         for (int i = 0; i < op.cases; ++i) {
             if (i % 25 == 0) alpha.randomise(rng);
-            digests.push_back(op.run(rng));
+            const Digest d = op.run(rng);
+            digests.push_back(d.value);
+            accepted += d.status == ztSuccess ? 1 : 0;
             if (what != nullptr) what->push_back(std::string(op.name) + " case " + std::to_string(i) + ": " + g_case);
         }
+        if (what != nullptr) std::printf("schedules, %s: %d of %d calls accepted\n", op.name, accepted, op.cases);
     }
     return digests;
 }
