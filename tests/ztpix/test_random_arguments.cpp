@@ -469,6 +469,53 @@ uint32_t thickness(Rng& rng) {
                            : pick(rng, {65535u, 65536u, 100000u, 0x7FFFFFFFu, 0xFFFFFFFFu});
 }
 
+// A line or a box on s with a random record and form, now and then with a
+// null record or handle; described in g_case after `prefix`.
+ztError_t randomDraw(Rng& rng, GuardedSurface& s, const std::string& prefix) {
+    const bool box = chance(rng, 50), nullRecord = chance(rng, 2), async = chance(rng, 30);
+    ztg2dSurfLineParamDesc lp{};
+    ztg2dSurfBoxParamDesc bp{};
+    std::vector<ztg2dRectangle> boxes(static_cast<size_t>(uniform(rng, 0, 4)));
+    for (auto& b : boxes) b = rectangle(rng, s.width(), s.height());
+    std::ostringstream os;
+    os << prefix << (box ? " box" : " line") << (async ? "Async" : "") << " " << s.text();
+    if (box) {
+        bp.clipRectangle = rectangle(rng, s.width(), s.height());
+        bp.blend = blend(rng);
+        bp.color.color = static_cast<uint32_t>(rng());
+        bp.lineThickness = thickness(rng);
+        bp.boxNum = static_cast<uint32_t>(boxes.size());
+        bp.pBoxRectangle = chance(rng, 5) ? nullptr : boxes.data();
+        os << " clip " << describe(bp.clipRectangle) << " blend " << bp.blend << " thickness " << bp.lineThickness
+           << " boxes";
+        for (const auto& b : boxes) os << " " << describe(b);
+        if (bp.pBoxRectangle == nullptr) os << " (null array)";
+    } else {
+        lp.clipRectangle = rectangle(rng, s.width(), s.height());
+        lp.start = point(rng, s.width(), s.height());
+        lp.end = chance(rng, 5) ? lp.start : point(rng, s.width(), s.height());
+        lp.blend = blend(rng);
+        lp.color.color = static_cast<uint32_t>(rng());
+        lp.lineThickness = thickness(rng);
+        os << " clip " << describe(lp.clipRectangle) << " from (" << lp.start.x << "," << lp.start.y << ") to ("
+           << lp.end.x << "," << lp.end.y << ") blend " << lp.blend << " thickness " << lp.lineThickness;
+    }
+    if (nullRecord) os << " null record";
+    g_case = os.str();
+    const ztg2dSurface_t handle = chance(rng, 2) ? nullptr : s.handle();
+    if (handle == nullptr) g_case += " null surface";
+    ztError_t status;
+    if (box) {
+        ztg2dSurfBoxParamDesc* rec = nullRecord ? nullptr : &bp;
+        status = async ? ztSurfaceDrawBoxAsync(handle, rec, nullptr) : ztSurfaceDrawBox(handle, rec, nullptr);
+    } else {
+        ztg2dSurfLineParamDesc* rec = nullRecord ? nullptr : &lp;
+        status = async ? ztSurfaceDrawLineAsync(handle, rec, nullptr) : ztSurfaceDrawLine(handle, rec, nullptr);
+    }
+    ztDeviceSynchronize();
+    return status;
+}
+
 // Lines and boxes: status, guards and formats without a writer as for the
 // fill; a refused call writes nothing.
 TEST(RandomArgumentsDraw, LinesAndBoxesStayInsideTheSurface) {
@@ -479,48 +526,8 @@ TEST(RandomArgumentsDraw, LinesAndBoxesStayInsideTheSurface) {
     for (int i = 0; i < 2000; ++i) {
         if (i % 50 == 0) alpha.randomise(rng);
         GuardedSurface s(rng, false);
-        const bool box = chance(rng, 50), nullRecord = chance(rng, 2), async = chance(rng, 30);
-        ztg2dSurfLineParamDesc lp{};
-        ztg2dSurfBoxParamDesc bp{};
-        std::vector<ztg2dRectangle> boxes(static_cast<size_t>(uniform(rng, 0, 4)));
-        for (auto& b : boxes) b = rectangle(rng, s.width(), s.height());
-        std::ostringstream os;
-        os << "case " << i << (box ? " box" : " line") << (async ? "Async" : "") << " " << s.text();
-        if (box) {
-            bp.clipRectangle = rectangle(rng, s.width(), s.height());
-            bp.blend = blend(rng);
-            bp.color.color = static_cast<uint32_t>(rng());
-            bp.lineThickness = thickness(rng);
-            bp.boxNum = static_cast<uint32_t>(boxes.size());
-            bp.pBoxRectangle = chance(rng, 5) ? nullptr : boxes.data();
-            os << " clip " << describe(bp.clipRectangle) << " blend " << bp.blend << " thickness "
-               << bp.lineThickness << " boxes";
-            for (const auto& b : boxes) os << " " << describe(b);
-            if (bp.pBoxRectangle == nullptr) os << " (null array)";
-        } else {
-            lp.clipRectangle = rectangle(rng, s.width(), s.height());
-            lp.start = point(rng, s.width(), s.height());
-            lp.end = chance(rng, 5) ? lp.start : point(rng, s.width(), s.height());
-            lp.blend = blend(rng);
-            lp.color.color = static_cast<uint32_t>(rng());
-            lp.lineThickness = thickness(rng);
-            os << " clip " << describe(lp.clipRectangle) << " from (" << lp.start.x << "," << lp.start.y << ") to ("
-               << lp.end.x << "," << lp.end.y << ") blend " << lp.blend << " thickness " << lp.lineThickness;
-        }
-        if (nullRecord) os << " null record";
-        g_case = os.str();
         const auto before = s.snapshot();
-        const ztg2dSurface_t handle = chance(rng, 2) ? nullptr : s.handle();
-        if (handle == nullptr) g_case += " null surface";
-        ztError_t status;
-        if (box) {
-            ztg2dSurfBoxParamDesc* rec = nullRecord ? nullptr : &bp;
-            status = async ? ztSurfaceDrawBoxAsync(handle, rec, nullptr) : ztSurfaceDrawBox(handle, rec, nullptr);
-        } else {
-            ztg2dSurfLineParamDesc* rec = nullRecord ? nullptr : &lp;
-            status = async ? ztSurfaceDrawLineAsync(handle, rec, nullptr) : ztSurfaceDrawLine(handle, rec, nullptr);
-        }
-        ztDeviceSynchronize();
+        const ztError_t status = randomDraw(rng, s, "case " + std::to_string(i));
         checkCall(tally, g_case, status, {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter}, &s, before, {}, {});
         if (!blockWritable(s.format())) {
             EXPECT_EQ(s.snapshot(), before) << "format without a writer written\n" << g_case;
@@ -1037,6 +1044,14 @@ Digest scheduledFill(Rng& rng) {
     return d;
 }
 
+Digest scheduledDraw(Rng& rng) {
+    GuardedSurface s(rng, false, scheduleSide(rng));
+    Digest d;
+    d.add(randomDraw(rng, s, "line or box"));
+    d.add(s.snapshot());
+    return d;
+}
+
 Digest scheduledBlit(Rng& rng) {
     const int side = scheduleSide(rng);
     GuardedSurface dst(rng, false, side), src(rng, false, side);
@@ -1126,6 +1141,7 @@ struct ScheduledOperation {
 
 const ScheduledOperation kScheduledOperations[] = {
     {"fill", 1201u, 800, scheduledFill},
+    {"line and box", 1207u, 600, scheduledDraw},
     {"blit", 1202u, 1200, scheduledBlit},
     {"multi-source blit", 1203u, 300, scheduledMultiSourceBlit},
     {"normalising blit", 1204u, 800, scheduledNormalizeBlit},
