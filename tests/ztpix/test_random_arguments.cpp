@@ -158,9 +158,13 @@ bool blockWritable(int format) { return format != 22 && format != 23 && (format 
 class GuardedSurface {
 public:
     // floats: size the planes for the normalising blit's float layout.
-    GuardedSurface(Rng& rng, bool floats) {
+    // formats: when not empty, the format is one of them.
+    GuardedSurface(Rng& rng, bool floats, const std::vector<int>& formats = {}) {
         std::ostringstream os;
-        format_ = chance(rng, 94) ? uniform(rng, 0, 51) : pick(rng, {-1, 52, 77, INT_MIN, INT_MAX});
+        if (!formats.empty())
+            format_ = formats[static_cast<size_t>(uniform(rng, 0, static_cast<int>(formats.size()) - 1))];
+        else
+            format_ = chance(rng, 94) ? uniform(rng, 0, 51) : pick(rng, {-1, 52, 77, INT_MIN, INT_MAX});
         const ztg2d::PixFmtDescriptor* desc = ztg2d::imgutils::get_pix_fmt_desc(static_cast<ztg2d::qfc_format_t>(format_));
         int w = chance(rng, 2) ? 0 : uniform(rng, 1, 40), h = chance(rng, 2) ? 0 : uniform(rng, 1, 40);
         if (desc != nullptr && chance(rng, 85)) {
@@ -539,6 +543,40 @@ TEST(RandomArgumentsBlit, StaysInsideBothSurfaces) {
         if (!blockWritable(dst.format())) {
             EXPECT_EQ(dst.snapshot(), dstBefore) << "format without a writer written\n" << g_case;
         }
+        if (HasFailure()) return;
+    }
+}
+
+// The perf blit, mostly from I420 into the destinations it writes, with
+// rectangles and sizes as above: every tap inside the source planes, every
+// store inside the destination's.
+TEST(RandomArgumentsBlit, PerfStaysInsideBothSurfaces) {
+    QuietLog quiet;
+    Tally tally{"perf blit"};
+    Rng rng(seedOf(31337u));
+    const std::vector<int> kI420{ztg2dFormatI420}, kAny{};
+    const std::vector<int> kOutputs{ztg2dFormatRGBA8888, ztg2dFormatRGB888Planar, ztg2dFormatI420};
+    for (int i = 0; i < 3000; ++i) {
+        GuardedSurface dst(rng, false, chance(rng, 90) ? kOutputs : kAny);
+        GuardedSurface src(rng, false, chance(rng, 90) ? kI420 : kAny);
+        ztg2dSurfFilterBlitParamDesc p{};
+        p.dstRectangle = rectangle(rng, dst.width(), dst.height());
+        p.dstSubRectangle = chance(rng, 50) ? p.dstRectangle : rectangle(rng, dst.width(), dst.height());
+        p.srcRectangle = rectangle(rng, src.width(), src.height());
+        p.filterType = filter(rng);
+        const bool async = chance(rng, 30), nullRecord = chance(rng, 2);
+        std::ostringstream os;
+        os << "case " << i << "\n dst " << dst.text() << "\n src " << src.text() << "\n "
+           << (async ? "async " : "") << (nullRecord ? "null record " : "") << "FilterBlitPerf dst "
+           << describe(p.dstRectangle) << " sub " << describe(p.dstSubRectangle) << " src "
+           << describe(p.srcRectangle) << " filter " << p.filterType;
+        g_case = os.str();
+        const auto dstBefore = dst.snapshot(), srcBefore = src.snapshot();
+        ztg2dSurfFilterBlitParamDesc* r = nullRecord ? nullptr : &p;
+        const ztError_t status = async ? ztSurfaceFilterBlitPerfAsync(dst.handle(), src.handle(), r, nullptr)
+                                       : ztSurfaceFilterBlitPerf(dst.handle(), src.handle(), r, nullptr);
+        ztDeviceSynchronize();
+        checkCall(tally, g_case, status, {ztSuccess, ztErrorInvalidValue}, &dst, dstBefore, {&src}, {srcBefore});
         if (HasFailure()) return;
     }
 }
