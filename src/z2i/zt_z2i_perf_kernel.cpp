@@ -44,18 +44,36 @@ __device__ __forceinline__ uint32_t bilinearPref(const PerfSource& s, float fx, 
     const ztg2dRectangle_st& r = s.sr;
     fx = clampPosition(fx, r.rightDown.x);
     fy = clampPosition(fy, r.rightDown.y);
-    const int32_t x0 = (int32_t)floorf(fx + (float)r.leftTop.x);
+    // Every position is now at least 0 (and the rectangle's left and top
+    // too), where truncation is the floor.
+    const int32_t x0 = (int32_t)(fx + (float)r.leftTop.x);
     const int32_t x1 = r.rightDown.x > x0 ? x0 + 1 : r.rightDown.x;
-    const int32_t y0 = (int32_t)floorf(fy + (float)r.leftTop.y);
+    const int32_t y0 = (int32_t)(fy + (float)r.leftTop.y);
     const int32_t y1 = r.rightDown.y > y0 ? y0 + 1 : r.rightDown.y;
-    const float ax = fx - floorf(fx), bx = 1.0f - ax;
-    const float ay = fy - floorf(fy), by = 1.0f - ay;
-    uint32_t out = 0;
-    for (int c = 0; c < Comps; ++c) {
-        const uint32_t top = (uint32_t)(bx * (float)s.at(c, x0, y0) + ax * (float)s.at(c, x1, y0)) & 0xFFu;
-        const uint32_t bottom = (uint32_t)(bx * (float)s.at(c, x0, y1) + ax * (float)s.at(c, x1, y1)) & 0xFFu;
-        out |= packed(c, (uint32_t)(by * (float)top + ay * (float)bottom) & 0xFFu);
+    const float ax = fx - (float)(int32_t)fx, bx = 1.0f - ax;
+    const float ay = fy - (float)(int32_t)fy, by = 1.0f - ay;
+    // The components side by side in lanes, a fourth, unused lane repeating
+    // Y: one loop over the lanes, kept as a loop so that the compiler can
+    // filter them together.
+    constexpr int kLanes = Comps == 1 ? 1 : 4;
+    int32_t c00[kLanes], c10[kLanes], c01[kLanes], c11[kLanes];
+    for (int k = 0; k < kLanes; ++k) {
+        const int c = k < Comps ? k : 0;
+        c00[k] = (int32_t)s.at(c, x0, y0);
+        c10[k] = (int32_t)s.at(c, x1, y0);
+        c01[k] = (int32_t)s.at(c, x0, y1);
+        c11[k] = (int32_t)s.at(c, x1, y1);
     }
+    int32_t v[kLanes];
+#pragma GCC unroll 1
+    for (int k = 0; k < kLanes; ++k) {
+        // Each sum lies in [0, 255]: the conversion truncates it to 8 bits.
+        const int32_t top = (int32_t)(bx * (float)c00[k] + ax * (float)c10[k]);
+        const int32_t bottom = (int32_t)(bx * (float)c01[k] + ax * (float)c11[k]);
+        v[k] = (int32_t)(by * (float)top + ay * (float)bottom);
+    }
+    uint32_t out = 0;
+    for (int c = 0; c < Comps; ++c) out |= packed(c, (uint32_t)v[c] & 0xFFu);
     return out;
 }
 
@@ -71,17 +89,26 @@ __device__ __forceinline__ uint32_t bicubicPref(const PerfSource& s, float fx, f
     float wx[4], wy[4];
     bicubicWeights(tx, wx);
     bicubicWeights<double>(ty, wy);
-    uint32_t out = 0;
-    for (int c = 0; c < Comps; ++c) {
+    // Taps by column j, row i and lane (component; a fourth, unused lane
+    // repeats Y), filtered in one loop over the lanes as the bilinear filter.
+    constexpr int kLanes = Comps == 1 ? 1 : 4;
+    int32_t tap[4][4][kLanes];
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < kLanes; ++k) tap[j][i][k] = (int32_t)s.at(k < Comps ? k : 0, ix - 1 + j, iy - 1 + i);
+    int32_t q[kLanes];
+#pragma GCC unroll 1
+    for (int k = 0; k < kLanes; ++k) {
         float v = 0.0f;
         for (int j = 0; j < 4; ++j) {
             float col = 0.0f;
-            for (int i = 0; i < 4; ++i) col += wy[i] * (float)s.at(c, ix - 1 + j, iy - 1 + i);
-            v += wx[j] * col;
+            for (int i = 0; i < 4; ++i) col = col + wy[i] * (float)tap[j][i][k];
+            v = v + wx[j] * col;
         }
-        v = v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v);
-        out |= packed(c, (uint32_t)v);
+        q[k] = (int32_t)(v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v));
     }
+    uint32_t out = 0;
+    for (int c = 0; c < Comps; ++c) out |= packed(c, (uint32_t)q[c]);
     return out;
 }
 
@@ -108,6 +135,14 @@ namespace {
 // all three components or (Comps 1) the luma only.
 // ---------------------------------------------------------------------------
 
+// v rounded to the nearest integer, halves away from zero, for |v| < 2^31:
+// the fraction left by truncation is exact in float.
+__device__ __forceinline__ int32_t roundHalfAway(float v) {
+    const int32_t i = (int32_t)v;
+    const float f = v - (float)i;
+    return i + (f >= 0.5f ? 1 : 0) - (f <= -0.5f ? 1 : 0);
+}
+
 // Position of the nearest and bicubic filters along one axis.
 __device__ __forceinline__ float centredPosition(float scale, uint32_t d) {
     return scale * (float)d + (scale - 1.0f) * 0.5f;
@@ -122,9 +157,9 @@ struct NearestPref {
         // the rectangle's far edge plus a large leftTop can round onto the
         // edge and then one past the last column or row: such positions take
         // the last one.
-        const int32_t x = pixel::clampInt((int32_t)roundf(centredPosition(sx, dx) + (float)r.leftTop.x),
+        const int32_t x = pixel::clampInt(roundHalfAway(centredPosition(sx, dx) + (float)r.leftTop.x),
                                           r.leftTop.x, r.rightDown.x);
-        const int32_t y = pixel::clampInt((int32_t)roundf(centredPosition(sy, dy) + (float)r.leftTop.y),
+        const int32_t y = pixel::clampInt(roundHalfAway(centredPosition(sy, dy) + (float)r.leftTop.y),
                                           r.leftTop.y, r.rightDown.y);
         uint32_t out = 0;
         for (int c = 0; c < Comps; ++c) out |= packed(c, s.at(c, x, y));
@@ -222,10 +257,12 @@ __device__ __forceinline__ void perfScale(const PerfSource& src, const ztg2dRect
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
     const int32_t dw = dr.rightDown.x - dr.leftTop.x + 1;
     const int32_t dh = dr.rightDown.y - dr.leftTop.y + 1;
-    if (t >= (uint32_t)dw * (uint32_t)dh) return;
-    const uint32_t dy = t / (uint32_t)dw, dx = t - dy * (uint32_t)dw;
+    // The scale factors come before the test of t: the same for every work
+    // item, so a block's loop computes them once.
     const float sx = (float)(src.sr.rightDown.x + 1 - src.sr.leftTop.x) / (float)dw;
     const float sy = (float)(src.sr.rightDown.y + 1 - src.sr.leftTop.y) / (float)dh;
+    if (t >= (uint32_t)dw * (uint32_t)dh) return;
+    const uint32_t dy = t / (uint32_t)dw, dx = t - dy * (uint32_t)dw;
     if (Out::chromaAt(dx, dy))
         out.store(t, dx, dy, Filter::template sample<3>(src, sx, sy, dx, dy));
     else
