@@ -167,17 +167,13 @@ struct NearestPref {
     }
 };
 
+// The bilinear and bicubic filters of all three components are
+// BilinearScalerPref and BicubicScalerPref.
 struct BilinearPref {
     template <int Comps>
     __device__ static __forceinline__ uint32_t sample(const PerfSource& s, float sx, float sy, uint32_t dx,
                                                       uint32_t dy) {
-        const float fx = ((float)dx + 0.5f) * sx - 0.5f;
-        const float fy = ((float)dy + 0.5f) * sy - 0.5f;
-        if constexpr (Comps == 3)
-            return BilinearScalerPref(s.plane[0], s.plane[1], s.plane[2], s.stride[0], s.stride[1], s.stride[2],
-                                      (uint32_t)s.width, (uint32_t)s.height, fx, fy, s.sr);
-        else
-            return bilinearPref<Comps>(s, fx, fy);
+        return bilinearPref<Comps>(s, ((float)dx + 0.5f) * sx - 0.5f, ((float)dy + 0.5f) * sy - 0.5f);
     }
 };
 
@@ -185,12 +181,7 @@ struct BicubicPref {
     template <int Comps>
     __device__ static __forceinline__ uint32_t sample(const PerfSource& s, float sx, float sy, uint32_t dx,
                                                       uint32_t dy) {
-        const float fx = centredPosition(sx, dx), fy = centredPosition(sy, dy);
-        if constexpr (Comps == 3)
-            return BicubicScalerPref(s.plane[0], s.plane[1], s.plane[2], s.stride[0], s.stride[1], s.stride[2],
-                                     (uint32_t)s.width, (uint32_t)s.height, fx, fy, s.sr);
-        else
-            return bicubicPref<Comps>(s, fx, fy);
+        return bicubicPref<Comps>(s, centredPosition(sx, dx), centredPosition(sy, dy));
     }
 };
 
