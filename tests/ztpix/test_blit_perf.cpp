@@ -220,6 +220,10 @@ TEST(BlitPerf, EveryKernelMatchesThePlainLoops) {
          rect(0, 0, 8, 8), 9, 9},
         {"one column of overlap gives a one-pixel-wide output", 12, 12, 0, rect(0, 0, 11, 11), 6, 12,
          rect(0, 0, 10, 10), rect(10, 0, 20, 10), 1, 11},
+        // Over 1024 work items: a run in parallel blocks, which split rows
+        // (and row pairs sharing I420 chroma) between them.
+        {"several blocks, odd output", 64, 60, 2, rect(3, 1, 62, 58), 48, 48, rect(0, 0, 46, 46),
+         rect(0, 0, 46, 46), 47, 47},
         {"one row of overlap gives a one-pixel-high output", 12, 12, 0, rect(2, 2, 9, 9), 12, 6,
          rect(0, 0, 10, 10), rect(0, 10, 10, 20), 11, 1},
     };
