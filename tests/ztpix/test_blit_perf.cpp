@@ -16,6 +16,7 @@
 
 #include "blit_test_util.h"
 #include "zt_z2i_class.h"
+#include "zt_z2i_perf.h"
 #include "ztpix_log_capture.h"
 
 namespace {
@@ -96,9 +97,8 @@ Yuv refNearest(TestSurface& s, const ztg2dRectangle& sr, Scale k, int dx, int dy
     return out;
 }
 
-Yuv refBilinear(TestSurface& s, const ztg2dRectangle& sr, Scale k, int dx, int dy) {
-    float fx = ((float)dx + 0.5f) * k.sx - 0.5f;
-    float fy = ((float)dy + 0.5f) * k.sy - 0.5f;
+// At (fx, fy) relative to the top-left of sr.
+Yuv refBilinearAt(TestSurface& s, const ztg2dRectangle& sr, float fx, float fy) {
     fx = std::min(std::max(fx, 0.0f), (float)sr.rightDown.x);
     fy = std::min(std::max(fy, 0.0f), (float)sr.rightDown.y);
     const int x0 = (int)std::floor(fx + (float)sr.leftTop.x);
@@ -116,6 +116,10 @@ Yuv refBilinear(TestSurface& s, const ztg2dRectangle& sr, Scale k, int dx, int d
     return out;
 }
 
+Yuv refBilinear(TestSurface& s, const ztg2dRectangle& sr, Scale k, int dx, int dy) {
+    return refBilinearAt(s, sr, ((float)dx + 0.5f) * k.sx - 0.5f, ((float)dy + 0.5f) * k.sy - 0.5f);
+}
+
 template <typename T>
 void keysWeights(T t, float w[4]) {
     const T u = t + 1;
@@ -126,10 +130,11 @@ void keysWeights(T t, float w[4]) {
     w[3] = 1.0f - w[0] - w[1] - w[2];
 }
 
-Yuv refBicubic(TestSurface& s, const ztg2dRectangle& sr, Scale k, int dx, int dy) {
+// At (fx, fy) relative to the top-left of sr.
+Yuv refBicubicAt(TestSurface& s, const ztg2dRectangle& sr, float fx, float fy) {
     const int W = s.width(), H = s.height();
-    const float X = (float)sr.leftTop.x + (k.sx * (float)(unsigned)dx + (k.sx - 1.0f) * 0.5f);
-    const float Y = (float)sr.leftTop.y + (k.sy * (float)(unsigned)dy + (k.sy - 1.0f) * 0.5f);
+    const float X = (float)sr.leftTop.x + fx;
+    const float Y = (float)sr.leftTop.y + fy;
     int ix = (int)std::floor(X);
     float tx = X - (float)ix;
     if (!(0 < ix && ix < W - 3)) tx = 0.0f;
@@ -151,6 +156,11 @@ Yuv refBicubic(TestSurface& s, const ztg2dRectangle& sr, Scale k, int dx, int dy
         out.c[c] = (int)std::min(std::max(v, 0.0f), 255.0f);
     }
     return out;
+}
+
+Yuv refBicubic(TestSurface& s, const ztg2dRectangle& sr, Scale k, int dx, int dy) {
+    return refBicubicAt(s, sr, k.sx * (float)(unsigned)dx + (k.sx - 1.0f) * 0.5f,
+                        k.sy * (float)(unsigned)dy + (k.sy - 1.0f) * 0.5f);
 }
 
 Yuv refSample(ztg2dFilterBlitType f, TestSurface& s, const ztg2dRectangle& sr, Scale k, int dx, int dy) {
@@ -241,6 +251,28 @@ TEST(BlitPerf, EveryKernelMatchesThePlainLoops) {
                 EXPECT_TRUE(dst.snapshot() == expected);
                 EXPECT_TRUE(src->snapshot() == srcBefore);
             }
+}
+
+TEST(BlitPerf, ScalerFunctionsPackTheFilteredYuv) {
+    // The two device functions (plain functions here) at positions relative
+    // to the rectangle, inside it and beyond its edges: Y << 16 | U << 8 | V
+    // of the filters above.
+    auto src = i420Source(12, 10);
+    fillRandom(*src, 99u);
+    const ztg2dRectangle sr = rect(2, 1, 9, 8);
+    const float positions[][2] = {{0.0f, 0.0f}, {1.25f, 3.5f}, {6.75f, 7.9f}, {-0.4f, 2.2f}, {9.5f, -0.3f}};
+    for (const auto& pos : positions) {
+        SCOPED_TRACE(std::to_string(pos[0]) + ", " + std::to_string(pos[1]));
+        const auto pack = [](const Yuv& v) { return (uint32_t)(v.c[0] << 16 | v.c[1] << 8 | v.c[2]); };
+        const uint32_t bil = ztg2d::BilinearScalerPref(src->data(0), src->data(1), src->data(2),
+                                                       (uint32_t)src->stride(0), (uint32_t)src->stride(1),
+                                                       (uint32_t)src->stride(2), 12, 10, pos[0], pos[1], sr);
+        const uint32_t cub = ztg2d::BicubicScalerPref(src->data(0), src->data(1), src->data(2),
+                                                      (uint32_t)src->stride(0), (uint32_t)src->stride(1),
+                                                      (uint32_t)src->stride(2), 12, 10, pos[0], pos[1], sr);
+        EXPECT_EQ(bil, pack(refBilinearAt(*src, sr, pos[0], pos[1])));
+        EXPECT_EQ(cub, pack(refBicubicAt(*src, sr, pos[0], pos[1])));
+    }
 }
 
 TEST(BlitPerf, NearestDoublingRepeatsEveryColumnAndRow) {
