@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ ztg2dSurfFilterBlitParamDesc perfRecord(ztg2dRectangle src, ztg2dRectangle dst, 
     p.srcRectangle = src;
     p.dstRectangle = dst;
     p.dstSubRectangle = sub;
-    // Read by no perf kernel.
+    // Ignored by the perf blit: values that would change a generic blit.
     p.blend = ztg2dBlendSrcOver;
     p.rotation = ztg2dRotationRight90Degree;
     p.colorstd = ztg2dColorStdBT601FullRange;
