@@ -549,7 +549,8 @@ TEST(BlitPerf, TheOperationRefusesMissingArgumentsAndUnusableSurfaces) {
     auto p = perfRecord(rect(0, 0, 7, 7), rect(0, 0, 7, 7), FILTER_BLIT_BILINEAR);
     EXPECT_EQ(src->handle()->blitperf(nullptr, &p), ztErrorInvalidValue);
     EXPECT_EQ(src->handle()->blitperf(dst.handle(), nullptr), ztErrorInvalidValue);
-    EXPECT_EQ(ztSurfaceFilterBlitPerf(dst.handle(), src->handle(), nullptr, nullptr), ztErrorInvalidValue);
+    // The implementation layer refuses a null record before the operation.
+    EXPECT_EQ(ztSurfaceFilterBlitPerf(dst.handle(), src->handle(), nullptr, nullptr), ztErrorInvalidParameter);
 
     // A surface described by attributes only has no memory to read or write.
     ztg2dSurfResourceDesc d{};
