@@ -106,12 +106,18 @@ bool blockWritable(int format) { return format != 22 && format != 23 && (format 
 class GuardedSurface {
 public:
     // floats: size the planes for the normalising blit's float layout.
-    GuardedSurface(Rng& rng, bool floats) {
+    // like: take the format and size of that surface, the sides swapped
+    // when swapSides is set.
+    GuardedSurface(Rng& rng, bool floats, const GuardedSurface* like = nullptr, bool swapSides = false) {
         std::ostringstream os;
         format_ = chance(rng, 94) ? uniform(rng, 0, 51) : pick(rng, {-1, 52, 77, INT_MIN, INT_MAX});
+        if (like != nullptr) format_ = like->format_;
         const ztg2d::PixFmtDescriptor* desc = ztg2d::imgutils::get_pix_fmt_desc(static_cast<ztg2d::qfc_format_t>(format_));
         int w = chance(rng, 2) ? 0 : uniform(rng, 1, 40), h = chance(rng, 2) ? 0 : uniform(rng, 1, 40);
-        if (desc != nullptr && chance(rng, 85)) {
+        if (like != nullptr) {
+            w = swapSides ? like->height() : like->width();
+            h = swapSides ? like->width() : like->height();
+        } else if (desc != nullptr && chance(rng, 85)) {
             // Most sizes are whole chroma blocks, so that the layout accepts them.
             const int bw = 1 << desc->log2_chroma_w, bh = 1 << desc->log2_chroma_h;
             w = (w + bw - 1) / bw * bw;
@@ -816,6 +822,47 @@ TEST(RandomArgumentsLifecycle, ReportedSizesHoldThePlacedPlanes) {
             }
         }
         ztSurfaceDestroy(s);
+        if (HasFailure()) return;
+    }
+}
+
+// ---- Surface rotation and transposition --------------------------------------
+
+// Formats that rotation or transposition moves.
+const int kTurned[] = {0, 4, 5, 12, 15, 20, 21, 24, 35, 36, 37, 38, 41, 42, 43};
+
+TEST(RandomArgumentsTurn, StaysInsideBothSurfaces) {
+    QuietLog quiet;
+    Tally tally{"rotation and transposition"};
+    Rng rng(seedOf(2026u));
+    for (int i = 0; i < 3000; ++i) {
+        // Sources of the formats these operations move, most of the time,
+        // and mostly destinations of the source's format and turned size.
+        std::unique_ptr<GuardedSurface> src;
+        do {
+            src = std::make_unique<GuardedSurface>(rng, false);
+        } while (chance(rng, 70) && std::find(std::begin(kTurned), std::end(kTurned), src->format()) == std::end(kTurned));
+        const bool transpose = chance(rng, 40);
+        const ztg2dRotation rot = rotation(rng);
+        const bool swap = transpose || rot != ztg2dRotation180Degree;
+        GuardedSurface dst(rng, false, chance(rng, 80) ? src.get() : nullptr, swap);
+        const bool async = chance(rng, 30);
+        std::ostringstream os;
+        os << "case " << i << (transpose ? " Transpose" : " Rotate") << (async ? "Async" : "");
+        if (!transpose) os << " rotation " << rot;
+        os << "\n dst " << dst.text() << "\n src " << src->text();
+        g_case = os.str();
+        const auto dstBefore = dst.snapshot(), srcBefore = src->snapshot();
+        ztError_t status;
+        if (transpose)
+            status = async ? ztSurfaceTransposeAsync(dst.handle(), src->handle(), nullptr)
+                           : ztSurfaceTranspose(dst.handle(), src->handle(), nullptr);
+        else
+            status = async ? ztSurfaceRotateAsync(dst.handle(), src->handle(), rot, nullptr)
+                           : ztSurfaceRotate(dst.handle(), src->handle(), rot, nullptr);
+        ztDeviceSynchronize();
+        checkCall(tally, g_case, status, {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter}, &dst, dstBefore,
+                  {src.get()}, {srcBefore});
         if (HasFailure()) return;
     }
 }
