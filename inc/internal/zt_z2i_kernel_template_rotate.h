@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "zt_device.h"
-#include "zt_z2i_kernel.h"
+#include "zt_z2i_plain_kernel.h"
 #include "zt_z2i_rotate.h"
 #include "zt_z2i_types.h"
 

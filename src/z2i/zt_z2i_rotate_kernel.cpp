@@ -1,5 +1,5 @@
 // Kernels of surface rotation and transposition, and their launches.
-#include "zt_z2i_kernel.h"
+#include "zt_z2i_plain_kernel.h"
 #include "zt_z2i_kernel_template_rotate.h"
 #include "zt_z2i_launch.h"
 #include "zt_z2i_rotate.h"
