@@ -109,29 +109,18 @@ ZT_ROTATE_KERNEL_DECL(rotateImage270DegreeNV12)
 // Transposition of the multi-plane layouts, one work item per luma pixel;
 // destination planes first, strides in elements, width and height of the
 // source. Packed 32-bit pixels use Transpose_Kernel<unsigned int>.
-__global__ void Transpose_8u_P3_Kernel(unsigned char* dst0, int32_t dst_stride0, unsigned char* dst1,
-                                       int32_t dst_stride1, unsigned char* dst2, int32_t dst_stride2,
-                                       const unsigned char* src0, int32_t src_stride0, const unsigned char* src1,
-                                       int32_t src_stride1, const unsigned char* src2, int32_t src_stride2,
-                                       int32_t width, int32_t height);
-__global__ void Transpose_8u_I420_Kernel(unsigned char* dst0, int32_t dst_stride0, unsigned char* dst1,
-                                         int32_t dst_stride1, unsigned char* dst2, int32_t dst_stride2,
-                                         const unsigned char* src0, int32_t src_stride0, const unsigned char* src1,
-                                         int32_t src_stride1, const unsigned char* src2, int32_t src_stride2,
-                                         int32_t width, int32_t height);
-__global__ void Transpose_16u_I010_Kernel(unsigned short* dst0, int32_t dst_stride0, unsigned short* dst1,
-                                          int32_t dst_stride1, unsigned short* dst2, int32_t dst_stride2,
-                                          const unsigned short* src0, int32_t src_stride0, const unsigned short* src1,
-                                          int32_t src_stride1, const unsigned short* src2, int32_t src_stride2,
-                                          int32_t width, int32_t height);
-__global__ void Transpose_8u_NV12_Kernel(unsigned char* dst0, int32_t dst_stride0, unsigned short* dst1,
-                                         int32_t dst_stride1, const unsigned char* src0, int32_t src_stride0,
-                                         const unsigned short* src1, int32_t src_stride1, int32_t width,
-                                         int32_t height);
-__global__ void Transpose_16u_P010_Kernel(unsigned short* dst0, int32_t dst_stride0, unsigned int* dst1,
-                                          int32_t dst_stride1, const unsigned short* src0, int32_t src_stride0,
-                                          const unsigned int* src1, int32_t src_stride1, int32_t width,
-                                          int32_t height);
+#define ZT_TRANSPOSE_P3_PARAMS(TY, TC)                                                                     \
+    TY *dst0, int32_t dst_stride0, TC *dst1, int32_t dst_stride1, TC *dst2, int32_t dst_stride2, const TY *src0, \
+        int32_t src_stride0, const TC *src1, int32_t src_stride1, const TC *src2, int32_t src_stride2,           \
+        int32_t width, int32_t height
+#define ZT_TRANSPOSE_P2_PARAMS(TY, TC)                                                                    \
+    TY *dst0, int32_t dst_stride0, TC *dst1, int32_t dst_stride1, const TY *src0, int32_t src_stride0, \
+        const TC *src1, int32_t src_stride1, int32_t width, int32_t height
+__global__ void Transpose_8u_P3_Kernel(ZT_TRANSPOSE_P3_PARAMS(unsigned char, unsigned char));
+__global__ void Transpose_8u_I420_Kernel(ZT_TRANSPOSE_P3_PARAMS(unsigned char, unsigned char));
+__global__ void Transpose_16u_I010_Kernel(ZT_TRANSPOSE_P3_PARAMS(unsigned short, unsigned short));
+__global__ void Transpose_8u_NV12_Kernel(ZT_TRANSPOSE_P2_PARAMS(unsigned char, unsigned short));
+__global__ void Transpose_16u_P010_Kernel(ZT_TRANSPOSE_P2_PARAMS(unsigned short, unsigned int));
 
 // ---- Host side ----------------------------------------------------------------
 

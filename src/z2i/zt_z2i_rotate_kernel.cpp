@@ -83,16 +83,13 @@ __device__ __forceinline__ void transposePlanes(TY* dst0, int32_t dst_stride0, T
 
 }  // namespace
 
-#define ZT_TRANSPOSE_P3_KERNEL(Name, family, TY, TC)                                                              \
-    __global__ void Name(TY* dst0, int32_t dst_stride0, TC* dst1, int32_t dst_stride1, TC* dst2, int32_t dst_stride2, \
-                         const TY* src0, int32_t src_stride0, const TC* src1, int32_t src_stride1, const TC* src2,   \
-                         int32_t src_stride2, int32_t width, int32_t height) {                                     \
-        transposePlanes<family>(dst0, dst_stride0, dst1, dst_stride1, dst2, dst_stride2, src0, src_stride0, src1,  \
-                                src_stride1, src2, src_stride2, width, height);                                    \
+#define ZT_TRANSPOSE_P3_KERNEL(Name, family, TY, TC)                                                            \
+    __global__ void Name(ZT_TRANSPOSE_P3_PARAMS(TY, TC)) {                                                       \
+        transposePlanes<family>(dst0, dst_stride0, dst1, dst_stride1, dst2, dst_stride2, src0, src_stride0, src1, \
+                                src_stride1, src2, src_stride2, width, height);                                   \
     }
 #define ZT_TRANSPOSE_P2_KERNEL(Name, family, TY, TC)                                                                \
-    __global__ void Name(TY* dst0, int32_t dst_stride0, TC* dst1, int32_t dst_stride1, const TY* src0,             \
-                         int32_t src_stride0, const TC* src1, int32_t src_stride1, int32_t width, int32_t height) { \
+    __global__ void Name(ZT_TRANSPOSE_P2_PARAMS(TY, TC)) {                                                           \
         transposePlanes<family>(dst0, dst_stride0, dst1, dst_stride1, static_cast<TC*>(nullptr), 0, src0,          \
                                 src_stride0, src1, src_stride1, static_cast<const TC*>(nullptr), 0, width, height); \
     }

@@ -47,6 +47,17 @@ Planes planesOf(int format) {
     }
 }
 
+// The description of a multi-plane surface, planes to be filled in.
+ztg2dSurfResourceDesc multiPlane(int format, int w, int h) {
+    ztg2dSurfResourceDesc d{};
+    d.resType = ztResTypeMultiPlane;
+    d.width = static_cast<uint32_t>(w);
+    d.height = static_cast<uint32_t>(h);
+    d.format = static_cast<ztg2dFormat>(format);
+    d.tiling = ztg2dTilingLinear;
+    return d;
+}
+
 // A surface over caller planes of exactly the bytes the image needs: plane
 // k holds rows of `pad[k]` elements beyond the image row, except the last,
 // which ends with the image. Guard bytes around each plane; contents random.
@@ -55,12 +66,7 @@ public:
     Surface(int format, int w, int h, const int pad[3], uint32_t seed) : w_(w), h_(h) {
         std::mt19937 rng(seed);
         const Planes P = planesOf(format);
-        ztg2dSurfResourceDesc d{};
-        d.resType = ztResTypeMultiPlane;
-        d.width = static_cast<uint32_t>(w);
-        d.height = static_cast<uint32_t>(h);
-        d.format = static_cast<ztg2dFormat>(format);
-        d.tiling = ztg2dTilingLinear;
+        ztg2dSurfResourceDesc d = multiPlane(format, w, h);
         for (int k = 0; k < P.count; ++k) {
             const int pw = planeWidth(P, k), ph = planeHeight(P, k);
             const int32_t stride = (pw + pad[k]) * P.bytes[k];
@@ -249,12 +255,7 @@ TEST(SurfaceTurn, SpecialisedRotationEqualsTheFamilyKernel) {
 struct SurfaceOver {
     ztg2dSurface_t handle = nullptr;
     SurfaceOver(int format, int w, int h, std::initializer_list<std::pair<void*, int32_t>> planes) {
-        ztg2dSurfResourceDesc d{};
-        d.resType = ztResTypeMultiPlane;
-        d.width = static_cast<uint32_t>(w);
-        d.height = static_cast<uint32_t>(h);
-        d.format = static_cast<ztg2dFormat>(format);
-        d.tiling = ztg2dTilingLinear;
+        ztg2dSurfResourceDesc d = multiPlane(format, w, h);
         int k = 0;
         for (const auto& [p, s] : planes) {
             d.planeBuffer[k] = p;
@@ -367,12 +368,7 @@ public:
 };
 
 std::unique_ptr<Resized> resized(const Surface& planes, int format, int w, int h) {
-    ztg2dSurfResourceDesc d{};
-    d.resType = ztResTypeMultiPlane;
-    d.width = 8;
-    d.height = 8;
-    d.format = static_cast<ztg2dFormat>(format);
-    d.tiling = ztg2dTilingLinear;
+    ztg2dSurfResourceDesc d = multiPlane(format, 8, 8);
     for (int k = 0; k < planes.planes().count; ++k) {
         d.planeBuffer[k] = planes.data(k);
         d.planeStride[k] = planes.stride(k);
@@ -451,12 +447,8 @@ TEST(SurfaceTurn, UnsupportedFormatsAndRotationsDoNothing) {
 TEST(SurfaceTurn, EmptySurfaceWritesNothing) {
     for (int op : {1, 2, 3, kTranspose}) {
         uint32_t word = 0x5A5A5A5A;
-        ztg2dSurfResourceDesc d{};
-        d.resType = ztResTypeMultiPlane;
-        d.format = ztg2dFormatBGRA8888;
-        d.tiling = ztg2dTilingLinear;
-        d.width = 0;
-        d.height = 3;
+        // Both surfaces over one word: an empty plane shares no byte.
+        ztg2dSurfResourceDesc d = multiPlane(ztg2dFormatBGRA8888, 0, 3);
         d.planeBuffer[0] = &word;
         d.planeStride[0] = 4;
         ztg2dSurface_t src = nullptr, dst = nullptr;
