@@ -204,7 +204,9 @@ struct Size {
 TEST(SurfaceTurn, EveryFamilyMatchesThePlainLoop) {
     const int rotating[] = {0, 4, 5, 12, 15, 35, 36, 37, 38};
     const int transposingOnly[] = {20, 21, 24, 41, 42, 43};
-    const Size sizes[] = {{30, 20}, {32, 16}, {2, 2}, {18, 34}};
+    // The last two span several blocks of every kernel, so that work items
+    // of one chroma element can run on different threads.
+    const Size sizes[] = {{30, 20}, {32, 16}, {2, 2}, {18, 34}, {30, 70}, {46, 98}};
     std::vector<std::pair<int, int>> cases;
     for (int f : rotating)
         for (int op : {1, 2, 3, kTranspose}) cases.push_back({f, op});
