@@ -449,11 +449,12 @@ TEST(SurfaceTurn, UnsupportedFormatsAndRotationsDoNothing) {
 
 TEST(SurfaceTurn, EmptySurfaceWritesNothing) {
     for (int op : {1, 2, 3, kTranspose}) {
-        uint32_t word = 0x5A5A5A5A;
-        // Both surfaces over one word: an empty plane shares no byte.
+        uint32_t words[3] = {0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A};
+        // Both surfaces over the same words, with strides that hold a row
+        // of 3 pixels: an empty plane shares no byte.
         ztg2dSurfResourceDesc d = multiPlane(ztg2dFormatBGRA8888, 0, 3);
-        d.planeBuffer[0] = &word;
-        d.planeStride[0] = 4;
+        d.planeBuffer[0] = words;
+        d.planeStride[0] = 12;
         ztg2dSurface_t src = nullptr, dst = nullptr;
         ASSERT_EQ(ztSurfaceCreate(&src, &d), ztSuccess);
         if (turnsSides(op)) std::swap(d.width, d.height);
@@ -461,7 +462,7 @@ TEST(SurfaceTurn, EmptySurfaceWritesNothing) {
         const ztError_t status = op == kTranspose ? ztSurfaceTranspose(dst, src, nullptr)
                                                   : ztSurfaceRotate(dst, src, static_cast<ztg2dRotation>(op), nullptr);
         EXPECT_EQ(status, ztSuccess) << "op " << op;
-        EXPECT_EQ(word, 0x5A5A5A5Au) << "op " << op;
+        for (uint32_t w : words) EXPECT_EQ(w, 0x5A5A5A5Au) << "op " << op;
         ztSurfaceDestroy(src);
         ztSurfaceDestroy(dst);
     }
