@@ -106,6 +106,7 @@ public:
     ztError_t drawBox(ztg2dSurfBoxParamDesc* pBoxDesc) override;
     ztError_t fill(ztg2dSurfFillParamDesc* pParamDesc) override;
     ztError_t blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) override;
+    ztError_t rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) override;
 };
 
 class ztg2dSurfaceNV12 : public ztg2dSurfaceBaseYUV_2 {
@@ -116,6 +117,7 @@ public:
     ztError_t drawBox(ztg2dSurfBoxParamDesc* pBoxDesc) override;
     ztError_t fill(ztg2dSurfFillParamDesc* pParamDesc) override;
     ztError_t blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) override;
+    ztError_t rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) override;
 };
 
 class ztg2dSurfaceI420 : public ztg2dSurfaceBaseYUV_3 {
@@ -126,6 +128,7 @@ public:
     ztError_t drawBox(ztg2dSurfBoxParamDesc* pBoxDesc) override;
     ztError_t fill(ztg2dSurfFillParamDesc* pParamDesc) override;
     ztError_t blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) override;
+    ztError_t rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) override;
 };
 
 // ---- Selection of the blit kernels of the RGBA8888, NV12 and I420 classes --

@@ -2,6 +2,7 @@
 // as they land; until then the base class serves every operation.
 #include "zt_z2i_class.h"
 #include "zt_z2i_draw.h"
+#include "zt_z2i_rotate.h"
 #include "zt_z2i_template_blit.h"
 
 ztg2dSurfaceRGBA8888::ztg2dSurfaceRGBA8888(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBaseRGBA(pResdesc) {}
@@ -26,4 +27,8 @@ static constexpr ztg2d::AssignValue<ztg2dFormatRGBA8888> assign_value{};
 ztError_t ztg2dSurfaceRGBA8888::blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
     return ztg2d::templateBlit<ztg2dFormatRGBA8888>(*this, dest, pParamDesc, bilinear_sampler, nearest_sampler, bicubic_sampler,
                                             assign_value);
+}
+
+ztError_t ztg2dSurfaceRGBA8888::rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) {
+    return ztg2d::rotateSurface(*this, dest, rot, ztg2d::rotateTemplateStub<ztg2dFormatRGBA8888>);
 }
