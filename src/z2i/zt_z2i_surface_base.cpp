@@ -6,7 +6,8 @@
 #include "zt_z2i_class.h"
 #include "zt_z2i_blit.h"
 #include "zt_z2i_functions_internal.h"
-#include "zt_z2i_kernel.h"
+#include "zt_z2i_block.h"
+#include "zt_z2i_fill.h"
 #include "zt_z2i_log.h"
 #include "zt_z2i_types_internal.h"
 
