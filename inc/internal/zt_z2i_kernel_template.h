@@ -17,7 +17,7 @@
 #include "zt_device.h"
 #include "zt_z2i_class.h"
 #include "zt_z2i_blit_device.h"
-#include "zt_z2i_kernel.h"
+#include "zt_z2i_block.h"
 #include "zt_z2i_pixel.h"
 #include "zt_z2i_types.h"
 #include "zt_z2i_types_internal.h"
