@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "blit_test_util.h"
@@ -541,6 +544,74 @@ TEST(BlitPerf, NearestNeverStepsPastTheSourceRectangle) {
         const size_t bytes = (size_t)c.dw * c.dh * 4;
         EXPECT_EQ(std::count(dst.data(0), dst.data(0) + bytes, 0xFF), (long)bytes);
     }
+}
+
+// A surface over planes given by pointer and byte stride.
+struct SurfaceOver {
+    ztg2dSurface_t handle = nullptr;
+    SurfaceOver(ztg2dFormat format, int w, int h, std::initializer_list<std::pair<uint8_t*, int32_t>> planes) {
+        ztg2dSurfResourceDesc d{};
+        d.resType = ztResTypeMultiPlane;
+        d.width = (uint32_t)w;
+        d.height = (uint32_t)h;
+        d.format = format;
+        d.tiling = ztg2dTilingLinear;
+        int k = 0;
+        for (const auto& [p, stride] : planes) {
+            d.planeBuffer[k] = p;
+            d.planeStride[k++] = stride;
+        }
+        EXPECT_EQ(ztSurfaceCreate(&handle, &d), ztSuccess);
+    }
+    ~SurfaceOver() { ztSurfaceDestroy(handle); }
+    SurfaceOver(const SurfaceOver&) = delete;
+    SurfaceOver& operator=(const SurfaceOver&) = delete;
+};
+
+TEST(BlitPerf, RefusesDestinationsThatShareBytesWithTheSourceOrThemselves) {
+    // Work items would read bytes that others write, or two would write one
+    // byte: ztErrorInvalidValue, nothing written.
+    auto src = i420Source(16, 16);
+    fillRandom(*src, 21u);
+    TestSurface spare(ztg2dFormatRGB888Planar, 16, 16, 0, kGuard, kUnwritten);
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<SurfaceOver>()> dest;  // null: the source itself
+        ztg2dRectangle out;
+    };
+    const Case cases[] = {
+        {"the source itself, halved", nullptr, rect(0, 0, 7, 7)},
+        {"RGBA8888 over the source's U plane", [&] {
+             return std::make_unique<SurfaceOver>(ztg2dFormatRGBA8888, 2, 2,
+                                                  std::initializer_list<std::pair<uint8_t*, int32_t>>{
+                                                      {src->data(1) + 8, 8}});
+         },
+         rect(0, 0, 1, 1)},
+        {"I420 whose V plane ends in the source's luma", [&] {
+             return std::make_unique<SurfaceOver>(
+                 ztg2dFormatI420, 4, 4,
+                 std::initializer_list<std::pair<uint8_t*, int32_t>>{
+                     {spare.data(0), 4}, {spare.data(1), 2}, {src->data(0) + 16 * 16 - 4, 2}});
+         },
+         rect(0, 0, 3, 3)},
+        {"RGB888Planar whose planes 0 and 1 share bytes", [&] {
+             return std::make_unique<SurfaceOver>(ztg2dFormatRGB888Planar, 4, 4,
+                                                  std::initializer_list<std::pair<uint8_t*, int32_t>>{
+                                                      {spare.data(0), 4}, {spare.data(0) + 15, 4}, {spare.data(2), 4}});
+         },
+         rect(0, 0, 3, 3)},
+    };
+    for (const Case& c : cases)
+        for (ztg2dFilterBlitType f : kFilters) {
+            SCOPED_TRACE(std::string(c.what) + ", " + filterName(f));
+            std::unique_ptr<SurfaceOver> over = c.dest ? c.dest() : nullptr;
+            const ztg2dSurface_t dst = over ? over->handle : src->handle();
+            const auto srcBefore = src->snapshot(), spareBefore = spare.snapshot();
+            auto p = perfRecord(rect(0, 0, 15, 15), c.out, f);
+            EXPECT_EQ(ztSurfaceFilterBlitPerf(dst, src->handle(), &p, nullptr), ztErrorInvalidValue);
+            EXPECT_TRUE(src->snapshot() == srcBefore);
+            EXPECT_TRUE(spare.snapshot() == spareBefore);
+        }
 }
 
 TEST(BlitPerf, TheOperationRefusesMissingArgumentsAndUnusableSurfaces) {
