@@ -11,14 +11,13 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "blit_test_util.h"
+#include "surface_over.h"
 #include "zt_z2i_class.h"
 #include "zt_z2i_perf.h"
 #include "ztpix_log_capture.h"
@@ -27,6 +26,7 @@ namespace {
 
 using zttest::rect;
 using zttest::TestSurface;
+using ztpixtest::SurfaceOver;
 
 constexpr size_t kGuard = 64;
 constexpr uint8_t kUnwritten = 0x5A;
@@ -546,28 +546,6 @@ TEST(BlitPerf, NearestNeverStepsPastTheSourceRectangle) {
     }
 }
 
-// A surface over planes given by pointer and byte stride.
-struct SurfaceOver {
-    ztg2dSurface_t handle = nullptr;
-    SurfaceOver(ztg2dFormat format, int w, int h, std::initializer_list<std::pair<uint8_t*, int32_t>> planes) {
-        ztg2dSurfResourceDesc d{};
-        d.resType = ztResTypeMultiPlane;
-        d.width = (uint32_t)w;
-        d.height = (uint32_t)h;
-        d.format = format;
-        d.tiling = ztg2dTilingLinear;
-        int k = 0;
-        for (const auto& [p, stride] : planes) {
-            d.planeBuffer[k] = p;
-            d.planeStride[k++] = stride;
-        }
-        EXPECT_EQ(ztSurfaceCreate(&handle, &d), ztSuccess);
-    }
-    ~SurfaceOver() { ztSurfaceDestroy(handle); }
-    SurfaceOver(const SurfaceOver&) = delete;
-    SurfaceOver& operator=(const SurfaceOver&) = delete;
-};
-
 TEST(BlitPerf, RefusesDestinationsThatShareBytesWithTheSourceOrThemselves) {
     // Work items would read bytes that others write, or two would write one
     // byte: ztErrorInvalidValue, nothing written.
@@ -583,20 +561,20 @@ TEST(BlitPerf, RefusesDestinationsThatShareBytesWithTheSourceOrThemselves) {
         {"the source itself, halved", nullptr, rect(0, 0, 7, 7)},
         {"RGBA8888 over the source's U plane", [&] {
              return std::make_unique<SurfaceOver>(ztg2dFormatRGBA8888, 2, 2,
-                                                  std::initializer_list<std::pair<uint8_t*, int32_t>>{
+                                                  ztpixtest::PlaneList{
                                                       {src->data(1) + 8, 8}});
          },
          rect(0, 0, 1, 1)},
         {"I420 whose V plane ends in the source's luma", [&] {
              return std::make_unique<SurfaceOver>(
                  ztg2dFormatI420, 4, 4,
-                 std::initializer_list<std::pair<uint8_t*, int32_t>>{
+                 ztpixtest::PlaneList{
                      {spare.data(0), 4}, {spare.data(1), 2}, {src->data(0) + 16 * 16 - 4, 2}});
          },
          rect(0, 0, 3, 3)},
         {"RGB888Planar whose planes 0 and 1 share bytes", [&] {
              return std::make_unique<SurfaceOver>(ztg2dFormatRGB888Planar, 4, 4,
-                                                  std::initializer_list<std::pair<uint8_t*, int32_t>>{
+                                                  ztpixtest::PlaneList{
                                                       {spare.data(0), 4}, {spare.data(0) + 15, 4}, {spare.data(2), 4}});
          },
          rect(0, 0, 3, 3)},
