@@ -669,4 +669,28 @@ TEST(TemplateBlitCopy, WholeImagesCopySamplesUnderExactConditions) {
     EXPECT_EQ(dst.row(2, 0)[0], 239);
 }
 
+
+// ---- Source and destination sharing memory --------------------------------
+
+TEST(TemplateBlitAliasing, ASurfaceBlittedOntoItselfReadsItsPixelsAsTheyWere) {
+    // Without a snapshot of the source, work items would read pixels that
+    // others have already written (the result would depend on the order of
+    // the work items). The blit must give what a blit from an unchanged
+    // copy gives.
+    const int w = 16, h = 16;
+    for (ztg2dFormat cls : kClasses)
+        for (ztg2dRotation r : {ztg2dRotation0Degree, ztg2dRotationRight90Degree}) {
+            TestSurface self(cls, w, h, 4, 64), copy(cls, w, h, 4, 64), expected(cls, w, h, 4, 64);
+            fillRandom(self, 77);
+            for (int p = 0; p < 3; ++p) {
+                std::copy(self.data(p), self.data(p) + self.planeBytes(p), copy.data(p));
+                std::copy(self.data(p), self.data(p) + self.planeBytes(p), expected.data(p));
+            }
+            const auto p = blitRecord(rect(0, 0, w - 1, h - 1), rect(2, 2, 13, 11), FILTER_BLIT_BILINEAR, r);
+            ASSERT_EQ(filterBlit(expected, copy, p), ztSuccess);
+            ASSERT_EQ(filterBlit(self, self, p), ztSuccess);
+            EXPECT_EQ(self.snapshot(), expected.snapshot()) << cls << " rotation " << r;
+        }
+}
+
 }  // namespace
