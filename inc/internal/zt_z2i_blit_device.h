@@ -48,8 +48,13 @@ __device__ inline void mapToSource(const AffineMatrix& scale, const AffineMatrix
 // values (which the mapping yields at the upper and left borders) give 0.
 __device__ inline uint32_t truncToIndex(float v) { return v > 0.0f ? (uint32_t)v : 0u; }
 
-// The same rounded to nearest, halves away from zero.
-__device__ inline uint32_t roundToIndex(float v) { return v > 0.0f ? (uint32_t)roundf(v) : 0u; }
+// The same rounded to nearest, halves away from zero. v - trunc(v) is exact
+// in single precision, so this equals roundf without a library call.
+__device__ inline uint32_t roundToIndex(float v) {
+    if (!(v > 0.0f)) return 0u;
+    const uint32_t t = (uint32_t)v;
+    return t + (v - (float)t >= 0.5f ? 1u : 0u);
+}
 
 // Source positions of the pixels of a block, in the block's pixel order,
 // from the mapped position (fx, fy) of its first pixel. Subsampled layouts
