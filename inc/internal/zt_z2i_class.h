@@ -103,6 +103,7 @@ public:
     explicit ztg2dSurfaceRGBA8888(const ztg2dSurfResourceDesc* pResdesc);
     ~ztg2dSurfaceRGBA8888() override;
     ztError_t blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) override;
+    ztError_t rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) override;
 };
 
 class ztg2dSurfaceNV12 : public ztg2dSurfaceBaseYUV_2 {
@@ -110,6 +111,7 @@ public:
     explicit ztg2dSurfaceNV12(const ztg2dSurfResourceDesc* pResdesc);
     ~ztg2dSurfaceNV12() override;
     ztError_t blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) override;
+    ztError_t rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) override;
 };
 
 class ztg2dSurfaceI420 : public ztg2dSurfaceBaseYUV_3 {
@@ -117,6 +119,7 @@ public:
     explicit ztg2dSurfaceI420(const ztg2dSurfResourceDesc* pResdesc);
     ~ztg2dSurfaceI420() override;
     ztError_t blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) override;
+    ztError_t rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) override;
 };
 
 // ---- Selection of the blit kernels of the RGBA8888, NV12 and I420 classes --
@@ -158,7 +161,8 @@ namespace imgutils {
 
 // True when an operation may touch the surface's memory: its format is one
 // of the 52 known ones and every plane that format uses has a non-null
-// pointer and a positive stride.
+// pointer and a positive stride that holds a row of the plane, both aligned
+// as the kernels address the plane (pixel::planeGrain).
 bool SurfaceUsable(const ztg2dSurfaceBase& surface);
 
 }  // namespace imgutils

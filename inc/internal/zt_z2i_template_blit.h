@@ -105,7 +105,7 @@ private:
 template <int SRC, typename T, typename U>
 ztError_t run(ztg2dSurfaceBase& self, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc,
               const T& sampler, const U& writer) {
-    if (!dest) return ztErrorInvalidValue;
+    if (!dest) return ztErrorInvalidParameter;  // as the generic blit
     ztg2dSurfFilterBlitParamDesc desc;
     ztError_t status = checkBlit(self, *dest, pParamDesc, desc);
     if (status != ztSuccess) return status;

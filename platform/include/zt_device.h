@@ -151,31 +151,30 @@ struct Kernel<K> {
     // translation unit. The offset is fixed for a given build and differs for
     // every stub of the object.
     struct NameTag {};
-    static const char* name() {
-        static const char* const registered = [] {
-            const char* type = typeid(NameTag).name();
-            const intptr_t offset =
-                static_cast<intptr_t>(reinterpret_cast<uintptr_t>(&stub) - reinterpret_cast<uintptr_t>(&g_kernelList));
-            const unsigned long magnitude = static_cast<unsigned long>(offset < 0 ? -offset : offset);
-            const size_t size = std::strlen(type) + 24;
-            // Kept for the life of the process: the runtime points at it.
-            char* text = static_cast<char*>(std::malloc(size));
-            if (text == nullptr) return type;
-            std::snprintf(text, size, "%s@%s%lx", type, offset < 0 ? "-" : "", magnitude);
-            return static_cast<const char*>(text);
-        }();
-        return registered;
+    static const char* makeName() {
+        const char* type = typeid(NameTag).name();
+        const intptr_t offset =
+            static_cast<intptr_t>(reinterpret_cast<uintptr_t>(&stub) - reinterpret_cast<uintptr_t>(&g_kernelList));
+        const unsigned long magnitude = static_cast<unsigned long>(offset < 0 ? -offset : offset);
+        const size_t size = std::strlen(type) + 24;
+        // Kept for the life of the process: the runtime points at it.
+        char* text = static_cast<char*>(std::malloc(size));
+        if (text == nullptr) return type;
+        std::snprintf(text, size, "%s@%s%lx", type, offset < 0 ? "-" : "", magnitude);
+        return text;
     }
 
     struct Registrar {
         ztKernelImage image;
-        Registrar() : image{name(), count, sizes, aligns, &runBlock, nullptr} {
+        Registrar() : image{makeName(), count, sizes, aligns, &runBlock, nullptr} {
             image.next = g_kernelList;
             g_kernelList = &image;
             __ztRegisterFunction(fatBinaryHandle(), reinterpret_cast<const void*>(&stub), image.name, -1);
         }
     };
     static inline Registrar registrar;
+
+    static const char* name() { return registrar.image.name; }
 
     // The launch stub.
     static void stub(A... a) {

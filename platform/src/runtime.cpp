@@ -610,8 +610,8 @@ void __ztRegisterFunction(void** handle, const void* hostStub, const char* devic
         if (!inserted.second) inserted.first->second = nullptr;
     }
     index.indexedHead = head;
-    // A name that two kernels of the image share binds neither: launching the
-    // stub then fails instead of running another kernel's body.
+    // A stub is not bound by a name that two kernels of the image share:
+    // launching it then fails instead of running another kernel's body.
     auto it = index.byName.find(deviceName);
     if (it != index.byName.end() && it->second != nullptr) r.kernels[hostStub] = KernelBinding{it->second, handle};
 }

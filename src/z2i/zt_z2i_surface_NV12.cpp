@@ -1,10 +1,14 @@
 // NV12 surfaces. The specialised operations replace the base versions as
 // they land; until then the base class serves every operation.
 #include "zt_z2i_class.h"
+#include "zt_z2i_rotate.h"
 #include "zt_z2i_template_blit.h"
 
 ztg2dSurfaceNV12::ztg2dSurfaceNV12(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBaseYUV_2(pResdesc) {}
 ztg2dSurfaceNV12::~ztg2dSurfaceNV12() = default;
+ztError_t ztg2dSurfaceNV12::rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) {
+    return ztg2d::rotateSurface(*this, dest, rot, ztg2d::rotateTemplateStub<ztg2dFormatNV12>);
+}
 
 // The class's samplers and writer, handed by value to its template kernels.
 static constexpr ztg2d::BilinearSampler<ztg2dFormatNV12> bilinear_sampler{};
@@ -14,5 +18,5 @@ static constexpr ztg2d::AssignValue<ztg2dFormatNV12> assign_value{};
 
 ztError_t ztg2dSurfaceNV12::blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
     return ztg2d::templateBlit<ztg2dFormatNV12>(*this, dest, pParamDesc, bilinear_sampler, nearest_sampler, bicubic_sampler,
-                                            assign_value);
+                                      assign_value);
 }

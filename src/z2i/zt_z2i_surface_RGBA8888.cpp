@@ -1,10 +1,14 @@
 // RGBA8888 surfaces. The specialised operations replace the base versions
 // as they land; until then the base class serves every operation.
 #include "zt_z2i_class.h"
+#include "zt_z2i_rotate.h"
 #include "zt_z2i_template_blit.h"
 
 ztg2dSurfaceRGBA8888::ztg2dSurfaceRGBA8888(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBaseRGBA(pResdesc) {}
 ztg2dSurfaceRGBA8888::~ztg2dSurfaceRGBA8888() = default;
+ztError_t ztg2dSurfaceRGBA8888::rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) {
+    return ztg2d::rotateSurface(*this, dest, rot, ztg2d::rotateTemplateStub<ztg2dFormatRGBA8888>);
+}
 
 // The class's samplers and writer, handed by value to its template kernels.
 static constexpr ztg2d::BilinearSampler<ztg2dFormatRGBA8888> bilinear_sampler{};
@@ -14,5 +18,5 @@ static constexpr ztg2d::AssignValue<ztg2dFormatRGBA8888> assign_value{};
 
 ztError_t ztg2dSurfaceRGBA8888::blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
     return ztg2d::templateBlit<ztg2dFormatRGBA8888>(*this, dest, pParamDesc, bilinear_sampler, nearest_sampler, bicubic_sampler,
-                                            assign_value);
+                                      assign_value);
 }
