@@ -105,12 +105,9 @@ private:
 template <int SRC, typename T, typename U>
 ztError_t run(ztg2dSurfaceBase& self, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc,
               const T& sampler, const U& writer) {
-    if (!dest) return ztErrorInvalidParameter;  // as the generic blit
     ztg2dSurfFilterBlitParamDesc desc;
-    ztError_t status = checkBlit(self, *dest, pParamDesc, desc);
-    if (status != ztSuccess) return status;
     BlitLaunch a;
-    status = prepareBlit(self, *dest, desc, a);
+    const ztError_t status = checkAndPrepareBlit(self, dest, pParamDesc, desc, a);
     if (status != ztSuccess) return status;
     const SourceSnapshot snapshot(a.src, a.dst, self.stream());
     if (snapshot.status() != ztSuccess) return snapshot.status();

@@ -99,15 +99,6 @@ RGBA bilinearModel(TestSurface& s, const ztg2dRectangle& S, float fx, float fy) 
     return toRGBA(s, v);
 }
 
-void cubicWeights(float t, float w[4]) {
-    const float u = t + 1.0f;
-    w[0] = u * (u * (3.75f - 0.75f * u) - 6.0f) + 3.0f;
-    w[1] = t * (t * (1.25f * t - 2.25f)) + 1.0f;
-    const float r = 1.0f - t;
-    w[2] = r * (r * (1.25f * r - 2.25f)) + 1.0f;
-    w[3] = ((1.0f - w[0]) - w[1]) - w[2];
-}
-
 int cubicCentre(float p, int size, float& t) {
     int i = (int)floorf(p);
     t = p - (float)i;
@@ -120,8 +111,8 @@ RGBA bicubicModel(TestSurface& s, const ztg2dRectangle& S, float fx, float fy) {
     float tx, ty, wx[4], wy[4];
     const int ix = cubicCentre(fx + (float)S.leftTop.x, s.width(), tx);
     const int iy = cubicCentre(fy + (float)S.leftTop.y, s.height(), ty);
-    cubicWeights(tx, wx);
-    cubicWeights(ty, wy);
+    zttest::keysWeights(tx, wx);
+    zttest::keysWeights(ty, wy);
     const size_t n = components(s, 0, 0).size();
     std::vector<float> v(n, 0.0f);
     for (int j = 0; j < 4; ++j) {
