@@ -11,10 +11,11 @@
 # <unit name>_<value>_<value>... in the build tree. Units are rewritten only
 # when their text changes.
 #
-# ZT_TEMPLATE_UNIT_SANITIZE_OPT: optimisation level of the units in
-# sanitizer builds (the rest of the library keeps the sanitizer flags' own
-# level); an empty value keeps that level for the units as well.
-set(ZT_TEMPLATE_UNIT_SANITIZE_OPT "-O0" CACHE STRING
+# ZT_TEMPLATE_UNIT_SANITIZE_OPT: extra optimisation flag of the units in
+# sanitizer builds; empty keeps the sanitizer flags' own level (-O1). (Units
+# built with -O0 compile about twice as fast, but their kernels then fail to
+# bind at load: a launch reports an invalid device function.)
+set(ZT_TEMPLATE_UNIT_SANITIZE_OPT "" CACHE STRING
     "Optimisation of the generated kernel instance units in sanitizer builds")
 
 function(zt_add_instance_units target unit_template unit_name)

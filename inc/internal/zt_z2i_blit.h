@@ -59,6 +59,12 @@ __attribute__((visibility("hidden"))) ztError_t checkBlit(ztg2dSurfaceBase& src,
 __attribute__((visibility("hidden"))) ztError_t prepareBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase& dst, const ztg2dSurfFilterBlitParamDesc& p,
                       BlitLaunch& a);
 
+// The two above for a caller's request: a null destination or record is
+// ztErrorInvalidParameter.
+__attribute__((visibility("hidden"))) ztError_t checkAndPrepareBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest,
+                                                                   ztg2dSurfFilterBlitParamDesc* pParamDesc,
+                                                                   ztg2dSurfFilterBlitParamDesc& p, BlitLaunch& a);
+
 // Queues the generic blit kernel of the destination's chroma layout.
 void launchBlit(pixel::Layout layout, const BlitLaunch& args, ztStream_t stream);
 

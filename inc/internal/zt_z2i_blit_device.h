@@ -48,8 +48,13 @@ __device__ inline void mapToSource(const AffineMatrix& scale, const AffineMatrix
 // values (which the mapping yields at the upper and left borders) give 0.
 __device__ inline uint32_t truncToIndex(float v) { return v > 0.0f ? (uint32_t)v : 0u; }
 
-// The same rounded to nearest, halves away from zero.
-__device__ inline uint32_t roundToIndex(float v) { return v > 0.0f ? (uint32_t)roundf(v) : 0u; }
+// The same rounded to nearest, halves away from zero. v - trunc(v) is exact
+// in single precision, so this equals roundf without a library call.
+__device__ inline uint32_t roundToIndex(float v) {
+    if (!(v > 0.0f)) return 0u;
+    const uint32_t t = (uint32_t)v;
+    return t + (v - (float)t >= 0.5f ? 1u : 0u);
+}
 
 // Source positions of the pixels of a block, in the block's pixel order,
 // from the mapped position (fx, fy) of its first pixel. Subsampled layouts
@@ -94,21 +99,6 @@ __device__ __forceinline__ void samplePositions(float fx, float fy, const Affine
         px[1] = turned ? (float)((truncToIndex(fx) & ~1u) + 1u) : fx;
         py[1] = turned ? fy : (float)((truncToIndex(fy) & ~1u) + 1u);
     }
-}
-
-// Rounded 16-bit average of sixteen colours taken as a tree of pairs: along
-// each row of four, then rows 0 and 1, rows 2 and 3, then the two halves.
-__device__ __forceinline__ pixel::RGB16 treeAverage16(const ztg2dColor64_st* c) {
-    uint32_t v[3][16];
-    for (int k = 0; k < 16; ++k) {
-        v[0][k] = c[k].rgba.R;
-        v[1][k] = c[k].rgba.G;
-        v[2][k] = c[k].rgba.B;
-    }
-    for (int n = 16; n > 1; n >>= 1)
-        for (int ch = 0; ch < 3; ++ch)
-            for (int k = 0; k < n / 2; ++k) v[ch][k] = (v[ch][2 * k] + 1u + v[ch][2 * k + 1]) >> 1;
-    return pixel::RGB16{v[0][0], v[1][0], v[2][0]};
 }
 
 // ---------------------------------------------------------------------------

@@ -71,16 +71,10 @@ template <pixel::Layout L>
 __device__ ZT_TEMPLATE_PART void storeTemplateBlock(const pixel::FormatDesc* d, const channelDescription_st& cd,
                                                     uint32_t x, uint32_t y, const SinglePixel* c) {
     using B = BlockShape<L>;
-    if constexpr (L == pixel::Layout::Pixel) {
+    if constexpr (L == pixel::Layout::Pixel)
         pixel::writePixel(d, cd, x, y, c[0], kTemplateColorStd);
-    } else if constexpr (L == pixel::Layout::C410) {
-        for (uint32_t j = 0; j < 4; ++j)
-            for (uint32_t i = 0; i < 4; ++i)
-                pixel::writeLuma(cd, *d, x + i, y + j, pixel::rgbOf(c[j * 4 + i]), kTemplateColorStd);
-        pixel::writeChroma(cd, *d, x, y, treeAverage16(c), kTemplateColorStd);
-    } else {
-        pixel::writeYuvBlock<B::w, B::h>(cd, *d, x, y, c, kTemplateColorStd);
-    }
+    else
+        pixel::writeYuvBlock<B::w, B::h, pixel::Average16::PairTree>(cd, *d, x, y, c, kTemplateColorStd);
 }
 
 // The format F as the template kernels read and write it. Formats without a

@@ -112,13 +112,17 @@ bool floatPlanesAligned(const ztg2dSurfaceBase& dst) {
 
 }  // namespace
 
-ztError_t genericBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
+ztError_t checkAndPrepareBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc,
+                              ztg2dSurfFilterBlitParamDesc& p, BlitLaunch& a) {
     if (!dest || !pParamDesc) return ztErrorInvalidParameter;
+    const ztError_t status = checkBlit(src, *dest, pParamDesc, p);
+    return status != ztSuccess ? status : prepareBlit(src, *dest, p, a);
+}
+
+ztError_t genericBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
     ztg2dSurfFilterBlitParamDesc p;
-    ztError_t status = checkBlit(src, *dest, pParamDesc, p);
-    if (status != ztSuccess) return status;
     BlitLaunch a;
-    status = prepareBlit(src, *dest, p, a);
+    const ztError_t status = checkAndPrepareBlit(src, dest, pParamDesc, p, a);
     if (status != ztSuccess) return status;
     a.pixel_size = imgutils::AdjustBlock((uint32_t)rectWidth(a.dstRect), (uint32_t)rectHeight(a.dstRect),
                                          dest->format());

@@ -99,15 +99,6 @@ RGBA bilinearModel(TestSurface& s, const ztg2dRectangle& S, float fx, float fy) 
     return toRGBA(s, v);
 }
 
-void cubicWeights(float t, float w[4]) {
-    const float u = t + 1.0f;
-    w[0] = u * (u * (3.75f - 0.75f * u) - 6.0f) + 3.0f;
-    w[1] = t * (t * (1.25f * t - 2.25f)) + 1.0f;
-    const float r = 1.0f - t;
-    w[2] = r * (r * (1.25f * r - 2.25f)) + 1.0f;
-    w[3] = ((1.0f - w[0]) - w[1]) - w[2];
-}
-
 int cubicCentre(float p, int size, float& t) {
     int i = (int)floorf(p);
     t = p - (float)i;
@@ -120,8 +111,8 @@ RGBA bicubicModel(TestSurface& s, const ztg2dRectangle& S, float fx, float fy) {
     float tx, ty, wx[4], wy[4];
     const int ix = cubicCentre(fx + (float)S.leftTop.x, s.width(), tx);
     const int iy = cubicCentre(fy + (float)S.leftTop.y, s.height(), ty);
-    cubicWeights(tx, wx);
-    cubicWeights(ty, wy);
+    zttest::keysWeights(tx, wx);
+    zttest::keysWeights(ty, wy);
     const size_t n = components(s, 0, 0).size();
     std::vector<float> v(n, 0.0f);
     for (int j = 0; j < 4; ++j) {
@@ -667,6 +658,30 @@ TEST(TemplateBlitCopy, WholeImagesCopySamplesUnderExactConditions) {
               ztSuccess);
     EXPECT_EQ(dst.row(0, 0)[0], 82);
     EXPECT_EQ(dst.row(2, 0)[0], 239);
+}
+
+
+// ---- Source and destination sharing memory --------------------------------
+
+TEST(TemplateBlitAliasing, ASurfaceBlittedOntoItselfReadsItsPixelsAsTheyWere) {
+    // Without a snapshot of the source, work items would read pixels that
+    // others have already written (the result would depend on the order of
+    // the work items). The blit must give what a blit from an unchanged
+    // copy gives.
+    const int w = 16, h = 16;
+    for (ztg2dFormat cls : kClasses)
+        for (ztg2dRotation r : {ztg2dRotation0Degree, ztg2dRotationRight90Degree}) {
+            TestSurface self(cls, w, h, 4, 64), copy(cls, w, h, 4, 64), expected(cls, w, h, 4, 64);
+            fillRandom(self, 77);
+            for (int p = 0; p < 3; ++p) {
+                std::copy(self.data(p), self.data(p) + self.planeBytes(p), copy.data(p));
+                std::copy(self.data(p), self.data(p) + self.planeBytes(p), expected.data(p));
+            }
+            const auto p = blitRecord(rect(0, 0, w - 1, h - 1), rect(2, 2, 13, 11), FILTER_BLIT_BILINEAR, r);
+            ASSERT_EQ(filterBlit(expected, copy, p), ztSuccess);
+            ASSERT_EQ(filterBlit(self, self, p), ztSuccess);
+            EXPECT_EQ(self.snapshot(), expected.snapshot()) << cls << " rotation " << r;
+        }
 }
 
 }  // namespace
