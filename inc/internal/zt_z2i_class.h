@@ -102,19 +102,32 @@ class ztg2dSurfaceRGBA8888 : public ztg2dSurfaceBaseRGBA {
 public:
     explicit ztg2dSurfaceRGBA8888(const ztg2dSurfResourceDesc* pResdesc);
     ~ztg2dSurfaceRGBA8888() override;
+    ztError_t overlay(ztg2dSurfaceBase* dest, ztg2dSurfOverlayParamDesc* pParamDesc) override;
 };
 
 class ztg2dSurfaceNV12 : public ztg2dSurfaceBaseYUV_2 {
 public:
     explicit ztg2dSurfaceNV12(const ztg2dSurfResourceDesc* pResdesc);
     ~ztg2dSurfaceNV12() override;
+    ztError_t overlay(ztg2dSurfaceBase* dest, ztg2dSurfOverlayParamDesc* pParamDesc) override;
 };
 
 class ztg2dSurfaceI420 : public ztg2dSurfaceBaseYUV_3 {
 public:
     explicit ztg2dSurfaceI420(const ztg2dSurfResourceDesc* pResdesc);
     ~ztg2dSurfaceI420() override;
+    ztError_t overlay(ztg2dSurfaceBase* dest, ztg2dSurfOverlayParamDesc* pParamDesc) override;
 };
+
+// Overlay kernel selection of the NV12, RGBA8888 and I420 classes: the
+// launch stub of the template overlay instance for class format `src`, the
+// destination format and the blend (zt_z2i_overlay.h). Never null.
+using ztg2dOverlayKernel = void (*)(channelDescription_st src, channelDescription_st dst, uint32_t dst_rect_width,
+                                    uint32_t size, ztg2dRectangle_st sr, ztg2dRectangle_st dr);
+template <ztg2dFormat src>
+ztg2dOverlayKernel ChooseDstFormatOverlay(ztg2dFormat dst, ztg2dBlend blend);
+template <ztg2dFormat src, ztg2dFormat dst>
+ztg2dOverlayKernel ChooseBlendOverlay(ztg2dBlend blend);
 
 // Builds the surface of the class its format calls for. The caller owns the
 // result and releases it with delete.

@@ -1,6 +1,11 @@
 // NV12 surfaces. The specialised operations replace the base versions as
 // they land; until then the base class serves every operation.
 #include "zt_z2i_class.h"
+#include "zt_z2i_overlay.h"
 
 ztg2dSurfaceNV12::ztg2dSurfaceNV12(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBaseYUV_2(pResdesc) {}
 ztg2dSurfaceNV12::~ztg2dSurfaceNV12() = default;
+
+ztError_t ztg2dSurfaceNV12::overlay(ztg2dSurfaceBase* dest, ztg2dSurfOverlayParamDesc* pParamDesc) {
+    return ztg2d::classOverlay<ztg2dFormatNV12>(*this, dest, pParamDesc);
+}

@@ -1,6 +1,11 @@
 // I420 surfaces. The specialised operations replace the base versions as
 // they land; until then the base class serves every operation.
 #include "zt_z2i_class.h"
+#include "zt_z2i_overlay.h"
 
 ztg2dSurfaceI420::ztg2dSurfaceI420(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBaseYUV_3(pResdesc) {}
 ztg2dSurfaceI420::~ztg2dSurfaceI420() = default;
+
+ztError_t ztg2dSurfaceI420::overlay(ztg2dSurfaceBase* dest, ztg2dSurfOverlayParamDesc* pParamDesc) {
+    return ztg2d::classOverlay<ztg2dFormatI420>(*this, dest, pParamDesc);
+}
