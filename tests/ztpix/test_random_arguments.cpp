@@ -483,7 +483,8 @@ ztError_t randomBlit(Rng& rng, GuardedSurface& dst, GuardedSurface& src, std::os
             return async ? ztSurfaceBlitROIAsync(d, s, r, nullptr) : ztSurfaceBlitROI(d, s, r, nullptr);
         }
         case 4: {
-            // Operations not built yet: refused, whatever the arguments.
+            // Overlay, and operations not built yet (refused whatever the
+            // arguments).
             ztg2dSurfFilterBlitParamDesc p{};
             p.dstRectangle = rectangle(rng, dst.width(), dst.height());
             p.srcRectangle = rectangle(rng, src.width(), src.height());
@@ -538,6 +539,52 @@ TEST(RandomArgumentsBlit, StaysInsideBothSurfaces) {
                   dstBefore, {&src}, {srcBefore});
         if (!blockWritable(dst.format())) {
             EXPECT_EQ(dst.snapshot(), dstBefore) << "format without a writer written\n" << g_case;
+        }
+        if (HasFailure()) return;
+    }
+}
+
+TEST(RandomArgumentsOverlay, StaysInsideBothSurfaces) {
+    QuietLog quiet;
+    GlobalAlpha alpha;
+    Tally tally{"overlay"};
+    Rng rng(seedOf(1313u));
+    for (int i = 0; i < 4000; ++i) {
+        if (i % 50 == 0) alpha.randomise(rng);
+        GuardedSurface dst(rng, false), src(rng, false);
+        ztg2dSurfOverlayParamDesc p{};
+        p.dstRectangle = rectangle(rng, dst.width(), dst.height());
+        if (chance(rng, 80)) {
+            // Same size as the destination rectangle, anywhere near the source.
+            const int32_t x = coordinate(rng, src.width()), y = coordinate(rng, src.height());
+            p.srcRectangle.leftTop = {x, y};
+            p.srcRectangle.rightDown = {
+                static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(p.dstRectangle.rightDown.x) -
+                                     static_cast<uint32_t>(p.dstRectangle.leftTop.x)),
+                static_cast<int32_t>(static_cast<uint32_t>(y) + static_cast<uint32_t>(p.dstRectangle.rightDown.y) -
+                                     static_cast<uint32_t>(p.dstRectangle.leftTop.y))};
+        } else {
+            p.srcRectangle = rectangle(rng, src.width(), src.height());
+        }
+        p.blend = blend(rng);
+        const bool async = chance(rng, 30), nullRecord = chance(rng, 2);
+        const int nullHandle = chance(rng, 3) ? uniform(rng, 1, 2) : 0;
+        const ztg2dSurface_t d = nullHandle == 1 ? nullptr : dst.handle(), s = nullHandle == 2 ? nullptr : src.handle();
+        std::ostringstream os;
+        os << "case " << i << "\n dst " << dst.text() << "\n src " << src.text() << "\n overlay"
+           << (async ? "Async" : "") << (nullRecord ? " null record" : "")
+           << (nullHandle == 1 ? " null dst" : nullHandle == 2 ? " null src" : "") << " dst "
+           << describe(p.dstRectangle) << " src " << describe(p.srcRectangle) << " blend " << p.blend;
+        g_case = os.str();
+        const auto dstBefore = dst.snapshot(), srcBefore = src.snapshot();
+        ztg2dSurfOverlayParamDesc* r = nullRecord ? nullptr : &p;
+        const ztError_t status = async ? ztSurfaceOverlayAsync(d, s, r, nullptr) : ztSurfaceOverlay(d, s, r, nullptr);
+        ztDeviceSynchronize();
+        checkCall(tally, g_case, status, {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter}, &dst, dstBefore,
+                  {&src}, {srcBefore});
+        if (!nullRecord && d != nullptr && s != nullptr && ztg2d::imgutils::SurfaceUsable(*d) &&
+            ztg2d::imgutils::SurfaceUsable(*s)) {
+            EXPECT_EQ(status, ztSuccess) << g_case;
         }
         if (HasFailure()) return;
     }
