@@ -1,11 +1,12 @@
 // The library's launch convention: one-dimensional grids of 1024-thread
 // blocks, ceil(n / 1024) blocks for n work items, one block when there are
-// none.
+// none; and the launch of one kernel per chroma layout.
 #pragma once
 
 #include <cstdint>
 
 #include "zt_device.h"
+#include "zt_z2i_pixel.h"
 
 namespace ztg2d {
 
@@ -16,5 +17,19 @@ inline dim3 gridFor(uint32_t workItems) {
 }
 
 inline dim3 blockFor() { return dim3(kBlockThreads, 1, 1); }
+
+// Launches the kernel of `layout` for n work items on `stream`.
+template <auto KPixel, auto K420, auto K422, auto K440, auto K411, auto K410, typename... A>
+inline void launchForLayout(pixel::Layout layout, uint32_t n, ztStream_t stream, const A&... args) {
+    const dim3 grid = gridFor(n), block = blockFor();
+    switch (layout) {
+        case pixel::Layout::Pixel: ztLaunch<KPixel>(grid, block, 0, stream, args...); break;
+        case pixel::Layout::C420: ztLaunch<K420>(grid, block, 0, stream, args...); break;
+        case pixel::Layout::C422: ztLaunch<K422>(grid, block, 0, stream, args...); break;
+        case pixel::Layout::C440: ztLaunch<K440>(grid, block, 0, stream, args...); break;
+        case pixel::Layout::C411: ztLaunch<K411>(grid, block, 0, stream, args...); break;
+        case pixel::Layout::C410: ztLaunch<K410>(grid, block, 0, stream, args...); break;
+    }
+}
 
 }  // namespace ztg2d

@@ -6,7 +6,7 @@
 #include "zt_z2i_blit_device.h"
 #include "zt_z2i_class.h"
 #include "zt_z2i_functions_internal.h"
-#include "zt_z2i_kernel.h"
+#include "zt_z2i_block.h"
 #include "zt_z2i_log.h"
 
 using ztg2d::AffineMatrix;

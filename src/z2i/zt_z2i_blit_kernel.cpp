@@ -5,7 +5,8 @@
 #include "zt_z2i_blit.h"
 
 #include "zt_z2i_blit_device.h"
-#include "zt_z2i_kernel.h"
+#include "zt_z2i_blend.h"
+#include "zt_z2i_block.h"
 #include "zt_z2i_launch.h"
 
 namespace ztg2d {

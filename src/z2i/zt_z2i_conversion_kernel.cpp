@@ -1,5 +1,5 @@
-// Conversion kernels of the library and their launches.
-#include "zt_z2i_kernel.h"
+// Tiled-to-linear conversion kernel and its launch.
+#include "zt_z2i_plain_kernel.h"
 
 #include <algorithm>
 

@@ -9,7 +9,8 @@
 
 #include "plane_image.h"
 #include "stream_gate.h"
-#include "zt_z2i_kernel.h"
+#include "zt_z2i_blend.h"
+#include "zt_z2i_pixel.h"
 
 using ztpixtest::PlaneGroup;
 using ztpixtest::PlaneImage;

@@ -1,0 +1,151 @@
+// Kernels on plain pitched buffers, outside the surface model: transpose and
+// mirror of 1-, 2-, 3- and 4-byte pixels, and the tiled-to-linear conversion
+// of NV12/P010 images, with the host helpers that launch them.
+#pragma once
+
+#include <cstdint>
+
+#include "zt_device.h"
+#include "zt_z2i_types.h"
+
+// ---------------------------------------------------------------------------
+// Plain-buffer transpose and mirror
+//
+// Each kernel moves one pixel per work item, source row r and column c, to
+// the destination offset of its family. Steps are in elements of the moved
+// unit (3-byte pixels for the C3 kernels). Offsets are formed in unsigned
+// 32-bit arithmetic; the host refuses images whose offsets would not fit.
+
+namespace ztg2d {
+
+enum PlainTransformOp : int {
+    kPlainTransposeMain = 0,      // source (r, c) -> destination (c, r)
+    kPlainTransposeNegative = 1,  // source (r, c) -> destination (W-1-c, H-1-r)
+    kPlainMirrorHori = 2,         // row order reversed
+    kPlainMirrorVert = 3,         // column order reversed
+    kPlainMirrorOrigin = 4,       // both
+};
+
+template <int Op>
+__device__ inline uint32_t plainDstOffset(uint32_t r, uint32_t c, uint32_t ds, uint32_t w, uint32_t h) {
+    if constexpr (Op == kPlainTransposeMain) return c * ds + r;
+    if constexpr (Op == kPlainTransposeNegative) return (w - 1u - c) * ds + (h - 1u - r);
+    if constexpr (Op == kPlainMirrorHori) return (h - 1u - r) * ds + c;
+    if constexpr (Op == kPlainMirrorVert) return r * ds + (w - 1u - c);
+    if constexpr (Op == kPlainMirrorOrigin) return (h - 1u - r) * ds + (w - 1u - c);
+}
+
+// Moves one pixel between element offsets: one element of T, or, for the
+// 3-byte form, three single bytes at 3 x offset.
+template <typename T, bool ThreeBytes>
+__device__ inline void plainMovePixel(const T* src, uint32_t so, T* dst, uint32_t d) {
+    if constexpr (ThreeBytes) {
+        so *= 3u;
+        d *= 3u;
+        dst[d] = src[so];
+        dst[d + 1u] = src[so + 1u];
+        dst[d + 2u] = src[so + 2u];
+    } else {
+        dst[d] = src[so];
+    }
+}
+
+// Source pixel of work item t for a transpose. Work items run down columns
+// of bands of `Band` rows, so that consecutive work items write consecutive
+// destination pixels (a destination row is a source column); the rows left
+// below the last whole band form a band of their own.
+template <uint32_t Band>
+__device__ inline void transposeSourcePixel(uint32_t t, uint32_t w, uint32_t h, uint32_t& r, uint32_t& c) {
+    const uint32_t wholeBands = h / Band;
+    const uint32_t inWholeBands = wholeBands * Band * w;
+    if (t < inWholeBands) {
+        const uint32_t band = t / (Band * w);
+        const uint32_t k = t - band * (Band * w);
+        c = k / Band;
+        r = band * Band + (k - c * Band);
+    } else {
+        const uint32_t rows = h - wholeBands * Band;
+        const uint32_t k = t - inWholeBands;
+        c = k / rows;
+        r = wholeBands * Band + (k - c * rows);
+    }
+}
+
+// Work item t moves one pixel: for a mirror source row t / width, column
+// t mod width; for a transpose the pixel that transposeSourcePixel assigns.
+// Either way every pixel of the image is moved by exactly one work item.
+template <int Op, bool ThreeBytes, typename T>
+__device__ inline void plainTransformPixel(const T* src, int32_t src_stride0, T* dst, int32_t dst_stride0,
+                                           int32_t width, int32_t height) {
+    const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
+    if (width <= 0 || height <= 0) return;
+    const uint32_t w = static_cast<uint32_t>(width);
+    const uint32_t h = static_cast<uint32_t>(height);
+    if (t >= w * h) return;
+    uint32_t r, c;
+    if constexpr (Op == kPlainTransposeMain || Op == kPlainTransposeNegative) {
+        // 64 rows: a 64-byte line of 8-bit destination pixels.
+        transposeSourcePixel<64u>(t, w, h, r, c);
+    } else {
+        r = t / w;
+        c = t - r * w;
+    }
+    plainMovePixel<T, ThreeBytes>(src, r * static_cast<uint32_t>(src_stride0) + c, dst,
+                                  plainDstOffset<Op>(r, c, static_cast<uint32_t>(dst_stride0), w, h));
+}
+
+// The kernel templates, one per transform and pixel kind.
+#define ZT_PLAIN_TRANSFORM_KERNEL(Name, op, threeBytes)                                                      \
+    template <typename T>                                                                                    \
+    __global__ void Name(const T* src, int32_t src_stride0, T* dst, int32_t dst_stride0, int32_t width,      \
+                         int32_t height) {                                                                   \
+        plainTransformPixel<op, threeBytes>(src, src_stride0, dst, dst_stride0, width, height);              \
+    }
+
+ZT_PLAIN_TRANSFORM_KERNEL(Transpose_Kernel, kPlainTransposeMain, false)
+ZT_PLAIN_TRANSFORM_KERNEL(Transpose_Negative_Kernel, kPlainTransposeNegative, false)
+ZT_PLAIN_TRANSFORM_KERNEL(Mirror_Hori_Kernel, kPlainMirrorHori, false)
+ZT_PLAIN_TRANSFORM_KERNEL(Mirror_Vert_Kernel, kPlainMirrorVert, false)
+ZT_PLAIN_TRANSFORM_KERNEL(Mirror_Origin_Kernel, kPlainMirrorOrigin, false)
+ZT_PLAIN_TRANSFORM_KERNEL(Mirror_C3_Hori_Kernel, kPlainMirrorHori, true)
+ZT_PLAIN_TRANSFORM_KERNEL(Mirror_C3_Vert_Kernel, kPlainMirrorVert, true)
+ZT_PLAIN_TRANSFORM_KERNEL(Mirror_C3_Origin_Kernel, kPlainMirrorOrigin, true)
+
+#undef ZT_PLAIN_TRANSFORM_KERNEL
+
+// The two 3-byte transposes are plain kernels (zt_z2i_plain_kernel.cpp).
+__global__ void Transpose_8u_C3_Kernel(const unsigned char* src, int32_t src_stride0, unsigned char* dst,
+                                       int32_t dst_stride0, int32_t width, int32_t height);
+__global__ void Transpose_8u_C3_Negative_Kernel(const unsigned char* src, int32_t src_stride0, unsigned char* dst,
+                                                int32_t dst_stride0, int32_t width, int32_t height);
+
+// Host side: queues the kernel of `op` on `stream` for a width x height
+// source of T elements (unsigned char, unsigned short or unsigned int), or of
+// 3-byte pixels for the C3 form. Steps are in the moved unit; the caller has
+// checked pointers, sizes, steps and offsets.
+template <typename T>
+void launchPlainTransform(PlainTransformOp op, const T* src, int32_t srcStep, T* dst, int32_t dstStep, int32_t width,
+                          int32_t height, ztStream_t stream);
+void launchPlainTransformC3(PlainTransformOp op, const unsigned char* src, int32_t srcStep, unsigned char* dst,
+                            int32_t dstStep, int32_t width, int32_t height, ztStream_t stream);
+
+// ---------------------------------------------------------------------------
+// Tiled-to-linear conversion
+
+// One work item per luma sample; the first half of the work items also
+// convert the chroma sample with the same row and column.
+__global__ void ConvertTiled2LinearKernel(void* src, uint32_t srcPaddingWidth, uint32_t srcPaddingHeight,
+                                          ztg2dFormatTiled srcFormat, void* dst, uint32_t dstPadding,
+                                          ztg2dFormat dstFormat, uint32_t width, uint32_t height);
+
+// True when every source and destination offset of the conversion fits in
+// 32 bits (the kernel forms them in unsigned 32-bit arithmetic).
+bool tiledOffsetsFit(uint32_t srcPaddingWidth, uint32_t srcPaddingHeight, ztg2dFormatTiled srcFormat,
+                     uint32_t dstPadding, ztg2dFormat dstFormat, uint32_t width, uint32_t height);
+
+// Queues ConvertTiled2LinearKernel on `stream`, one work item per luma sample.
+void launchConvertTiled2Linear(void* src, uint32_t srcPaddingWidth, uint32_t srcPaddingHeight,
+                               ztg2dFormatTiled srcFormat, void* dst, uint32_t dstPadding, ztg2dFormat dstFormat,
+                               uint32_t width, uint32_t height, ztStream_t stream);
+
+}  // namespace ztg2d

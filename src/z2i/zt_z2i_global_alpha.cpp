@@ -1,0 +1,20 @@
+// The global alpha every blend reads: the device variable and the call that
+// sets it.
+#include "zt_device.h"
+#include "zt_z2i_functions_internal.h"
+
+// The global alpha modes and values every blend reads; zero at load.
+__device__ ztg2dSurfSetAlphaParamDesc_st BlendGlobalAlpha;
+ZT_REGISTER_DEVICE_VARIABLE(BlendGlobalAlpha);
+static_assert(sizeof(BlendGlobalAlpha) == 16, "the global alpha is four 32-bit words");
+
+namespace ztg2d {
+
+ztError_t ztSurfaceSetGlobalAlphaImpl(ztg2dSurfSetAlphaParamDesc* pParamDesc, ztStream_t stream) {
+    (void)stream;  // the copy is not stream-ordered
+    if (pParamDesc == nullptr) return ztErrorInvalidParameter;
+    (void)ztMemcpyToSymbol(&BlendGlobalAlpha, pParamDesc, sizeof(BlendGlobalAlpha), 0, ztMemcpyDefault);
+    return ztSuccess;
+}
+
+}  // namespace ztg2d

@@ -1,0 +1,114 @@
+// Plain-buffer transposes and mirrors, and the tiled-to-linear conversion:
+// argument checks, then the kernel launch.
+#include <cstdint>
+#include <type_traits>
+
+#include "zt_device.h"
+#include "zt_z2i_functions_internal.h"
+#include "zt_z2i_plain_kernel.h"
+
+namespace ztg2d {
+
+namespace {
+
+// True when a width x height image moved in units of `unitBytes` (3 for
+// 3-byte pixels) fits its steps: steps and sizes non-negative, fewer than
+// 2^31 pixels, every step holding a whole row (the destination row of a
+// transpose is `height` pixels long), and every unit offset, in bytes for
+// 3-byte pixels, below 2^32. An empty image writes nothing and only needs
+// non-negative values.
+bool plainGeometryValid(int32_t srcStep, int32_t dstStep, ztg2dSize size, bool transpose, unsigned unitBytes) {
+    if (srcStep < 0 || dstStep < 0 || size.width < 0 || size.height < 0) return false;
+    const uint64_t w = static_cast<uint32_t>(size.width), h = static_cast<uint32_t>(size.height);
+    if (w * h >= (uint64_t{1} << 31)) return false;
+    if (w == 0 || h == 0) return true;
+    const uint64_t ss = static_cast<uint32_t>(srcStep) / unitBytes, ds = static_cast<uint32_t>(dstStep) / unitBytes;
+    const uint64_t dstRows = transpose ? w : h, dstCols = transpose ? h : w;
+    if (ss < w || ds < dstCols) return false;
+    const uint64_t unitsToBytes = unitBytes == 3 ? 3 : 1;
+    const uint64_t lastSrc = ((h - 1u) * ss + w - 1u) * unitsToBytes + (unitsToBytes - 1u);
+    const uint64_t lastDst = ((dstRows - 1u) * ds + dstCols - 1u) * unitsToBytes + (unitsToBytes - 1u);
+    return lastSrc < (uint64_t{1} << 32) && lastDst < (uint64_t{1} << 32);
+}
+
+// The kernel family a transpose type or a mirror axis selects, or -1.
+int plainTransformOp(bool transpose, int selector) {
+    if (transpose) {
+        if (selector == TRANS_MAIN_DIAGONAL) return kPlainTransposeMain;
+        if (selector == TRANS_NEGATIVE_DIAGONAL) return kPlainTransposeNegative;
+        return -1;
+    }
+    if (selector == HORIZONTAL_AXIS) return kPlainMirrorHori;
+    if (selector == VERTICAL_AXIS) return kPlainMirrorVert;
+    if (selector == BOTH_AXIS) return kPlainMirrorOrigin;
+    return -1;
+}
+
+// One plain-buffer transform whose pixels are `PixelBytes` bytes: one
+// unsigned char, unsigned short or unsigned int, or three single bytes.
+template <unsigned PixelBytes, typename Elem>
+ztError_t plainTransform(const Elem* pSrc, int32_t SrcStep, Elem* pDst, int32_t DstStep, ztg2dSize size,
+                         bool transpose, int selector, ztStream_t stream, bool isAsync) {
+    if (pSrc == nullptr || pDst == nullptr) return ztErrorInvalidParameter;
+    if (!plainGeometryValid(SrcStep, DstStep, size, transpose, PixelBytes)) return ztErrorInvalidParameter;
+    const int32_t srcStep = SrcStep / static_cast<int32_t>(PixelBytes);
+    const int32_t dstStep = DstStep / static_cast<int32_t>(PixelBytes);
+    const int op = plainTransformOp(transpose, selector);
+    if (op >= 0) {
+        const auto kernelOp = static_cast<PlainTransformOp>(op);
+        if constexpr (PixelBytes == 3) {
+            launchPlainTransformC3(kernelOp, pSrc, srcStep, pDst, dstStep, size.width, size.height, stream);
+        } else {
+            using Unit = std::conditional_t<PixelBytes == 1, unsigned char,
+                                            std::conditional_t<PixelBytes == 2, unsigned short, unsigned int>>;
+            launchPlainTransform(kernelOp, reinterpret_cast<const Unit*>(pSrc), srcStep, reinterpret_cast<Unit*>(pDst),
+                                 dstStep, size.width, size.height, stream);
+        }
+    }
+    if (!isAsync) (void)ztDeviceSynchronize();
+    return ztSuccess;
+}
+
+}  // namespace
+
+// The ten operations: element type, selector, bytes per pixel, transpose or mirror.
+#define ZT_PLAIN_TRANSFORM_IMPL(Name, Elem, SelectorType, pixelBytes, transpose)                                 \
+    ztError_t Name(const Elem* pSrc, int32_t SrcStep, Elem* pDst, int32_t DstStep, ztg2dSize size,             \
+                   SelectorType selector, ztStream_t stream, bool isAsync) {                                     \
+        return plainTransform<pixelBytes>(pSrc, SrcStep, pDst, DstStep, size, transpose, selector, stream,       \
+                                          isAsync);                                                              \
+    }
+
+ZT_PLAIN_TRANSFORM_IMPL(ztSurfaceTranspose8uC1Impl, uint8_t, ztg2dTransposeType, 1, true)
+ZT_PLAIN_TRANSFORM_IMPL(ztSurfaceTranspose8uC3Impl, uint8_t, ztg2dTransposeType, 3, true)
+ZT_PLAIN_TRANSFORM_IMPL(ztSurfaceTranspose8uC4Impl, uint8_t, ztg2dTransposeType, 4, true)
+ZT_PLAIN_TRANSFORM_IMPL(ztSurfaceTranspose16uC1Impl, uint16_t, ztg2dTransposeType, 2, true)
+ZT_PLAIN_TRANSFORM_IMPL(ztSurfaceTranspose32uC1Impl, uint32_t, ztg2dTransposeType, 4, true)
+ZT_PLAIN_TRANSFORM_IMPL(ztSurfaceMirror8uC1Impl, uint8_t, ztg2dAxisType, 1, false)
+ZT_PLAIN_TRANSFORM_IMPL(ztSurfaceMirror8uC3Impl, uint8_t, ztg2dAxisType, 3, false)
+ZT_PLAIN_TRANSFORM_IMPL(ztSurfaceMirror8uC4Impl, uint8_t, ztg2dAxisType, 4, false)
+ZT_PLAIN_TRANSFORM_IMPL(ztSurfaceMirror16uC1Impl, uint16_t, ztg2dAxisType, 2, false)
+ZT_PLAIN_TRANSFORM_IMPL(ztSurfaceMirror32uC1Impl, uint32_t, ztg2dAxisType, 4, false)
+
+#undef ZT_PLAIN_TRANSFORM_IMPL
+
+ztError_t ztSurfaceConvertFromTiledImpl(void* src, uint32_t srcPaddingWidth, uint32_t srcPaddingHeight,
+                                        ztg2dFormatTiled srcFormat, void* dst, uint32_t dstPadding,
+                                        ztg2dFormat dstFormat, uint32_t width, uint32_t height, ztStream_t stream,
+                                        bool isAsync) {
+    if (src == nullptr || dst == nullptr) return ztErrorInvalidValue;
+    // 4:2:0 chroma needs even sizes; the tile arithmetic a padded width of
+    // whole tiles.
+    if (width % 2u != 0 || height % 2u != 0 || (uint64_t{width} + srcPaddingWidth) % 4u != 0) {
+        return ztErrorInvalidValue;
+    }
+    if (!tiledOffsetsFit(srcPaddingWidth, srcPaddingHeight, srcFormat, dstPadding, dstFormat, width, height)) {
+        return ztErrorInvalidValue;
+    }
+    launchConvertTiled2Linear(src, srcPaddingWidth, srcPaddingHeight, srcFormat, dst, dstPadding, dstFormat, width,
+                              height, stream);
+    if (!isAsync) (void)ztStreamSynchronize(stream);
+    return ztSuccess;
+}
+
+}  // namespace ztg2d

@@ -1,0 +1,42 @@
+// Buffer size and alignment queries of a format and tiling.
+#include <cstdint>
+
+#include "zt_z2i_functions_internal.h"
+#include "zt_z2i_log.h"
+
+namespace ztg2d {
+
+ztError_t ztSurfaceCalculateBufferSizeImpl(uint32_t width, uint32_t height, ztg2dFormat format, ztg2dTiling tiling,
+                                           uint32_t* size, uint32_t* align_size) {
+    const qfc_format_t fmt = toQfcFormat(format);
+    if (size != nullptr) {
+        const ztError_t status = imgutils::image_get_buffer_size(fmt, static_cast<int>(width),
+                                                                 static_cast<int>(height), size, 1);
+        if (status != ztSuccess) return status;
+    }
+    if (align_size == nullptr) return ztSuccess;
+    uint32_t width_align = 1;
+    uint32_t height_align = 1;
+    uint32_t stride_align = 1;
+    const ztError_t status =
+        imgutils::hw_imgutil_get_align_info(fmt, toQfcTiling(tiling), &width_align, &height_align, &stride_align);
+    if (status != ztSuccess) return status;
+    // Round up to the (power-of-two) alignments in 64 bits: a size that
+    // would wrap past 32 bits is not a picture size.
+    const uint64_t aligned_w = (uint64_t{width} + width_align - 1) & ~(uint64_t{width_align} - 1);
+    const uint64_t aligned_h = (uint64_t{height} + height_align - 1) & ~(uint64_t{height_align} - 1);
+    if (aligned_w > UINT32_MAX || aligned_h > UINT32_MAX) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::err, "picture size %ux%u is invalid\n", width, height);
+        return ztErrorInvalidValue;
+    }
+    return imgutils::image_get_buffer_size(fmt, static_cast<int>(aligned_w), static_cast<int>(aligned_h), align_size,
+                                           static_cast<int>(stride_align));
+}
+
+ztError_t ztSurfaceGetAlignImpl(ztg2dFormat format, ztg2dTiling tiling, uint32_t* alignWidth,
+                                uint32_t* alignHeight, uint32_t* alignStride) {
+    return imgutils::hw_imgutil_get_align_info(toQfcFormat(format), toQfcTiling(tiling), alignWidth, alignHeight,
+                                               alignStride);
+}
+
+}  // namespace ztg2d
