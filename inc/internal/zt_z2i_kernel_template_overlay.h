@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "zt_device.h"
-#include "zt_z2i_kernel.h"
+#include "zt_z2i_block.h"
 #include "zt_z2i_overlay.h"
 #include "zt_z2i_pixel.h"
 

@@ -6,7 +6,7 @@
 // themselves.
 #include "zt_z2i_overlay.h"
 
-#include "zt_z2i_kernel.h"
+#include "zt_z2i_block.h"
 #include "zt_z2i_launch.h"
 
 namespace ztg2d {
