@@ -2,13 +2,10 @@
 // rectangle of the same size in a destination surface. Host side shared by
 // the base class (four run-time kernels, zt_z2i_overlay_kernel.cpp) and by
 // the NV12, RGBA8888 and I420 classes (one compiled kernel per source,
-// destination and blend, zt_z2i_kernel_template_overlay.h), and the kernel
-// selectors of those classes.
+// destination and blend, zt_z2i_kernel_template_overlay.h).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <utility>
 
 #include "zt_z2i_class.h"
 #include "zt_z2i_pixel.h"
@@ -47,7 +44,7 @@ ztError_t baseOverlay(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfOv
 
 // The overlay of the class whose surfaces all have format SRC (RGBA8888,
 // I420 or NV12), through ChooseDstFormatOverlay<SRC>.
-template <ztg2dFormat SRC>
+template <int SRC>
 ztError_t classOverlay(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfOverlayParamDesc* pParamDesc);
 
 // ---------------------------------------------------------------------------
@@ -106,79 +103,4 @@ void launchBaseOverlay(BaseOverlayKind kind, ztStream_t stream, const channelDes
                        const channelDescription_st& dst, uint32_t dst_rect_width, uint32_t size,
                        ztg2dBlend_enum blend, const ztg2dRectangle_st& dr, const ztg2dRectangle_st& sr);
 
-// ---------------------------------------------------------------------------
-// Template overlay: instances and their selection
-
-// The destination classes of the template overlay. RGB: 32-bit packed formats
-// with 8-bit channels and 8-bit RGB in three bytes or three planes; 4:2:2:
-// packed and semi-planar 8-bit; 4:2:0: 8-bit and the 10-bit formats written
-// through 8 bits. Every other value, -1 included, has an empty instance.
-enum class OverlayDstClass : uint8_t { Empty, RGB, C422, C420 };
-
-constexpr OverlayDstClass overlayDstClass(int format) {
-    if (static_cast<unsigned>(format) >= static_cast<unsigned>(pixel::kFormatCount)) return OverlayDstClass::Empty;
-    const pixel::FormatDesc& d = pixel::table::kFormats[format];
-    const bool rgb32 = d.kind == pixel::Kind::Packed && d.comp[0].unit == 4 && d.field[0].bits == 8 &&
-                       d.field[1].bits == 8 && d.field[2].bits == 8;
-    if (rgb32 || d.kind == pixel::Kind::Bytes) return OverlayDstClass::RGB;
-    if (d.layout == pixel::Layout::C422 && d.kind == pixel::Kind::Yuv8 && d.comp[1].plane == d.comp[2].plane)
-        return OverlayDstClass::C422;
-    if (d.layout == pixel::Layout::C420 && (d.kind == pixel::Kind::Yuv8 || d.kind == pixel::Kind::Yuv16As8))
-        return OverlayDstClass::C420;
-    return OverlayDstClass::Empty;
-}
-
-// The destination values, -1 to 51, and the blends of the instance set.
-constexpr int kOverlayDstValues = pixel::kFormatCount + 1;
-constexpr ztg2dBlend kOverlayBlends[] = {ztg2dBlendNone,  ztg2dBlendSrcOver, ztg2dBlendDstOver,
-                                         ztg2dBlendSrcIn, ztg2dBlendDstIn,   ztg2dBlendAdditive};
-
-// Launch stub of the instance for class format S, blend B and destination
-// value dst (-1 to 51; any other value gives the -1 instance). Defined with
-// the instances; one translation unit per S and B.
-template <ztg2dFormat S, ztg2dBlend B>
-ztg2dOverlayKernel overlayTemplateInstance(int dst);
-
 }  // namespace ztg2d
-
-// Blends 2, 17, 19, 32 and 49 select their own instance; every other value
-// (None, Clear, values without a name) selects None.
-template <ztg2dFormat src, ztg2dFormat dst>
-ztg2dOverlayKernel ChooseBlendOverlay(ztg2dBlend blend) {
-    switch (blend) {
-        case ztg2dBlendDstIn: return ztg2d::overlayTemplateInstance<src, ztg2dBlendDstIn>(dst);
-        case ztg2dBlendAdditive: return ztg2d::overlayTemplateInstance<src, ztg2dBlendAdditive>(dst);
-        case ztg2dBlendSrcOver: return ztg2d::overlayTemplateInstance<src, ztg2dBlendSrcOver>(dst);
-        case ztg2dBlendSrcIn: return ztg2d::overlayTemplateInstance<src, ztg2dBlendSrcIn>(dst);
-        case ztg2dBlendDstOver: return ztg2d::overlayTemplateInstance<src, ztg2dBlendDstOver>(dst);
-        default: return ztg2d::overlayTemplateInstance<src, ztg2dBlendNone>(dst);
-    }
-}
-
-namespace ztg2d {
-
-using OverlayBlendChooser = ztg2dOverlayKernel (*)(ztg2dBlend);
-
-// ChooseBlendOverlay<S, d> for d = 0 to 51, then for -1.
-template <ztg2dFormat S>
-struct OverlayBlendChoosers {
-    OverlayBlendChooser at[kOverlayDstValues];
-};
-
-template <ztg2dFormat S, size_t... D>
-constexpr OverlayBlendChoosers<S> overlayBlendChoosers(std::index_sequence<D...>) {
-    return OverlayBlendChoosers<S>{{&ChooseBlendOverlay<S, static_cast<ztg2dFormat>(D)>...,
-                                    &ChooseBlendOverlay<S, ztg2dFormatNone>}};
-}
-
-}  // namespace ztg2d
-
-// A destination of 0 to 51 selects its own instances, every other value
-// those of -1.
-template <ztg2dFormat src>
-ztg2dOverlayKernel ChooseDstFormatOverlay(ztg2dFormat dst, ztg2dBlend blend) {
-    static constexpr ztg2d::OverlayBlendChoosers<src> kChoosers =
-        ztg2d::overlayBlendChoosers<src>(std::make_index_sequence<ztg2d::pixel::kFormatCount>{});
-    const uint32_t d = static_cast<uint32_t>(dst);
-    return kChoosers.at[d < static_cast<uint32_t>(ztg2d::pixel::kFormatCount) ? d : ztg2d::pixel::kFormatCount](blend);
-}

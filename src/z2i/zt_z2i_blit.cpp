@@ -67,10 +67,6 @@ AffineMatrix ztg2dSurfaceBase::getTranslationMatrix(ztg2dRotation r, float x, fl
 
 namespace ztg2d {
 
-namespace {
-
-// Checks the surfaces and corrects the record into `p`; a non-zero status
-// ends the blit.
 ztError_t checkBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase& dst, ztg2dSurfFilterBlitParamDesc* pParamDesc,
                     ztg2dSurfFilterBlitParamDesc& p) {
     if (!imgutils::SurfaceUsable(src) || !imgutils::SurfaceUsable(dst)) return ztErrorInvalidValue;
@@ -100,8 +96,6 @@ ztError_t prepareBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase& dst, const ztg2dS
     a.type = p.filterType;
     return ztSuccess;
 }
-
-}  // namespace
 
 ztError_t genericBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
     if (!dest || !pParamDesc) return ztErrorInvalidValue;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "zt_z2i_functions_internal.h"
+#include "zt_z2i_kernel_template_overlay.h"
 #include "zt_z2i_launch.h"
 #include "zt_z2i_log.h"
 
@@ -81,14 +82,14 @@ ztError_t baseOverlay(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfOv
     return ztSuccess;
 }
 
-template <ztg2dFormat SRC>
+template <int SRC>
 ztError_t classOverlay(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfOverlayParamDesc* pParamDesc) {
     OverlayRegion r;
     bool draw;
     const ztError_t status = overlayRegion(src, dest, pParamDesc, r, draw);
     if (status != ztSuccess || !draw) return status;
     const uint32_t n = imgutils::AdjustBlock(r.w, r.h, dest->format());
-    const ztg2dOverlayKernel kernel = ChooseDstFormatOverlay<SRC>(dest->format(), pParamDesc->blend);
+    const OverlayTemplateHandle kernel = ChooseDstFormatOverlay<SRC>(dest->format(), pParamDesc->blend);
     if (n == 0) return ztSuccess;
     if (__ztPushCallConfiguration(gridFor(n), blockFor(), 0, src.stream()) != 0) return ztSuccess;
     kernel(src.getChannel(), dest->getChannel(), r.w, n, r.sr, r.dr);
@@ -102,6 +103,6 @@ template ztError_t classOverlay<ztg2dFormatNV12>(ztg2dSurfaceBase&, ztg2dSurface
 
 }  // namespace ztg2d
 
-template ztg2dOverlayKernel ChooseDstFormatOverlay<ztg2dFormatRGBA8888>(ztg2dFormat, ztg2dBlend);
-template ztg2dOverlayKernel ChooseDstFormatOverlay<ztg2dFormatI420>(ztg2dFormat, ztg2dBlend);
-template ztg2dOverlayKernel ChooseDstFormatOverlay<ztg2dFormatNV12>(ztg2dFormat, ztg2dBlend);
+template ztg2d::OverlayTemplateHandle ChooseDstFormatOverlay<ztg2dFormatRGBA8888>(ztg2dFormat, ztg2dBlend);
+template ztg2d::OverlayTemplateHandle ChooseDstFormatOverlay<ztg2dFormatI420>(ztg2dFormat, ztg2dBlend);
+template ztg2d::OverlayTemplateHandle ChooseDstFormatOverlay<ztg2dFormatNV12>(ztg2dFormat, ztg2dBlend);

@@ -2,9 +2,21 @@
 // as they land; until then the base class serves every operation.
 #include "zt_z2i_class.h"
 #include "zt_z2i_overlay.h"
+#include "zt_z2i_template_blit.h"
 
 ztg2dSurfaceRGBA8888::ztg2dSurfaceRGBA8888(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBaseRGBA(pResdesc) {}
 ztg2dSurfaceRGBA8888::~ztg2dSurfaceRGBA8888() = default;
+
+// The class's samplers and writer, handed by value to its template kernels.
+static constexpr ztg2d::BilinearSampler<ztg2dFormatRGBA8888> bilinear_sampler{};
+static constexpr ztg2d::NearestSampler<ztg2dFormatRGBA8888> nearest_sampler{};
+static constexpr ztg2d::BicubicSampler<ztg2dFormatRGBA8888> bicubic_sampler{};
+static constexpr ztg2d::AssignValue<ztg2dFormatRGBA8888> assign_value{};
+
+ztError_t ztg2dSurfaceRGBA8888::blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
+    return ztg2d::templateBlit<ztg2dFormatRGBA8888>(*this, dest, pParamDesc, bilinear_sampler, nearest_sampler, bicubic_sampler,
+                                            assign_value);
+}
 
 ztError_t ztg2dSurfaceRGBA8888::overlay(ztg2dSurfaceBase* dest, ztg2dSurfOverlayParamDesc* pParamDesc) {
     return ztg2d::classOverlay<ztg2dFormatRGBA8888>(*this, dest, pParamDesc);

@@ -2,9 +2,21 @@
 // they land; until then the base class serves every operation.
 #include "zt_z2i_class.h"
 #include "zt_z2i_overlay.h"
+#include "zt_z2i_template_blit.h"
 
 ztg2dSurfaceI420::ztg2dSurfaceI420(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBaseYUV_3(pResdesc) {}
 ztg2dSurfaceI420::~ztg2dSurfaceI420() = default;
+
+// The class's samplers and writer, handed by value to its template kernels.
+static constexpr ztg2d::BilinearSampler<ztg2dFormatI420> bilinear_sampler{};
+static constexpr ztg2d::NearestSampler<ztg2dFormatI420> nearest_sampler{};
+static constexpr ztg2d::BicubicSampler<ztg2dFormatI420> bicubic_sampler{};
+static constexpr ztg2d::AssignValue<ztg2dFormatI420> assign_value{};
+
+ztError_t ztg2dSurfaceI420::blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
+    return ztg2d::templateBlit<ztg2dFormatI420>(*this, dest, pParamDesc, bilinear_sampler, nearest_sampler, bicubic_sampler,
+                                            assign_value);
+}
 
 ztError_t ztg2dSurfaceI420::overlay(ztg2dSurfaceBase* dest, ztg2dSurfOverlayParamDesc* pParamDesc) {
     return ztg2d::classOverlay<ztg2dFormatI420>(*this, dest, pParamDesc);

@@ -14,7 +14,7 @@
 #include "blit_test_util.h"
 #include "plane_image.h"
 #include "ztpix_log_capture.h"
-#include "zt_z2i_overlay.h"
+#include "zt_z2i_kernel_template_overlay.h"
 
 namespace {
 
@@ -353,20 +353,20 @@ void expectSelection() {
     const int own[] = {2, 17, 19, 32, 49};
     const int asNone[] = {16, 0, 1, 18, 50, -1, 33, INT_MIN};
     for (ztg2dFormat d : dsts) {
-        const ztg2dOverlayKernel none = ChooseDstFormatOverlay<S>(d, ztg2dBlendNone);
+        const ztg2d::OverlayTemplateHandle none = ChooseDstFormatOverlay<S>(d, ztg2dBlendNone);
         EXPECT_NE(none, nullptr);
-        std::vector<ztg2dOverlayKernel> seen = {none};
+        std::vector<ztg2d::OverlayTemplateHandle> seen = {none};
         for (int b : own) {
-            const ztg2dOverlayKernel k = ChooseDstFormatOverlay<S>(d, static_cast<ztg2dBlend>(b));
+            const ztg2d::OverlayTemplateHandle k = ChooseDstFormatOverlay<S>(d, static_cast<ztg2dBlend>(b));
             EXPECT_NE(k, nullptr);
-            for (ztg2dOverlayKernel other : seen) EXPECT_NE(k, other) << S << " " << d << " blend " << b;
+            for (ztg2d::OverlayTemplateHandle other : seen) EXPECT_NE(k, other) << S << " " << d << " blend " << b;
             seen.push_back(k);
         }
         for (int b : asNone) EXPECT_EQ(ChooseDstFormatOverlay<S>(d, static_cast<ztg2dBlend>(b)), none) << b;
     }
     // Values outside 0 to 51 select the instances of -1.
     for (int b : {16, 19}) {
-        const ztg2dOverlayKernel minus1 = ChooseBlendOverlay<S, ztg2dFormatNone>(static_cast<ztg2dBlend>(b));
+        const ztg2d::OverlayTemplateHandle minus1 = ChooseBlendOverlay<S, ztg2dFormatNone>(static_cast<ztg2dBlend>(b));
         for (int d : {-1, 52, 53, 1000, -7, INT_MIN})
             EXPECT_EQ(ChooseDstFormatOverlay<S>(static_cast<ztg2dFormat>(d), static_cast<ztg2dBlend>(b)), minus1) << d;
         EXPECT_NE(minus1, ChooseDstFormatOverlay<S>(ztg2dFormatRGB888, static_cast<ztg2dBlend>(b)));

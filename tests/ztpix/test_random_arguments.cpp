@@ -154,6 +154,14 @@ int planeRows(const ztg2d::PixFmtDescriptor* desc, int p, int h) {
 // and 12-bit YUV formats 44 to 49).
 bool blockWritable(int format) { return format != 22 && format != 23 && (format < 44 || format > 49); }
 
+// Formats a blit from a surface of `source` format may write: the template
+// kernels of RGBA8888, I420 and NV12 sources also write RGBP10, RGBP12 and
+// formats 44 to 46; nothing writes 47 to 49.
+bool blitWritable(int source, int format) {
+    const bool specialised = source == 0 || source == 36 || source == 37;
+    return specialised ? (format < 47 || format > 49) : blockWritable(format);
+}
+
 // A surface over guarded caller memory, described as a caller would.
 class GuardedSurface {
 public:
@@ -537,7 +545,7 @@ TEST(RandomArgumentsBlit, StaysInsideBothSurfaces) {
         checkCall(tally, g_case, status,
                   {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter, ztErrorNotYetImplemented}, &dst,
                   dstBefore, {&src}, {srcBefore});
-        if (!blockWritable(dst.format())) {
+        if (!blitWritable(src.format(), dst.format())) {
             EXPECT_EQ(dst.snapshot(), dstBefore) << "format without a writer written\n" << g_case;
         }
         if (HasFailure()) return;
