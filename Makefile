@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 
-.PHONY: example test test-release test-asan test-tsan bench install clean
+.PHONY: example test test-release test-asan test-tsan bench install consumer-check clean
 
 example:
 	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_BENCH=OFF -DZT_BUILD_TESTS=OFF
@@ -33,10 +33,16 @@ bench:
 	cmake --build $(BUILD)/bench -j $(JOBS) --target ztpix_bench
 	$(BUILD)/bench/bench/ztpix_bench $(BENCH_ARGS)
 
+# Builds only what is installed (the library and the platform libraries).
 install:
-	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD)/release -j $(JOBS)
+	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_BENCH=OFF -DZT_BUILD_TESTS=OFF
+	cmake --build $(BUILD)/release -j $(JOBS) --target ztpix
 	cmake --install $(BUILD)/release $(if $(PREFIX),--prefix $(PREFIX))
+
+# Installs into a temporary prefix, builds a small application against it
+# with find_package and with pkg-config, and runs both without LD_LIBRARY_PATH.
+consumer-check:
+	BUILD=$(BUILD) JOBS=$(JOBS) tests/consumer/check.sh
 
 clean:
 	rm -rf $(BUILD)

@@ -26,8 +26,9 @@ struct OverlayRegion {
 };
 
 // Checks an overlay request from surface `src` and fixes its region:
-// ztErrorInvalidValue for a null destination or record or a surface whose
-// planes cannot be used; ztSuccess otherwise. `draw` is false when nothing is
+// ztErrorInvalidParameter for a null destination or record,
+// ztErrorInvalidValue for a surface whose planes cannot be used; ztSuccess
+// otherwise. `draw` is false when nothing is
 // to be drawn: rectangles of different sizes (an overlay never scales), or
 // nothing left after clipping. Clipping cuts the destination rectangle to the
 // destination surface and the source rectangle to the source surface, each

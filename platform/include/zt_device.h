@@ -16,9 +16,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "ztruntime.h"
@@ -27,6 +30,15 @@
 #define __device__
 #define __host__
 #define __forceinline__ inline __attribute__((always_inline))
+
+// The block loop of each kernel is flattened (see Kernel::runThreads). Sanitizer
+// builds define ZT_NO_FLATTEN: instrumented, a flattened loop takes ten times
+// as long to compile, and its speed does not matter there.
+#ifdef ZT_NO_FLATTEN
+#define ZT_BLOCK_LOOP_ATTR
+#else
+#define ZT_BLOCK_LOOP_ATTR __attribute__((flatten))
+#endif
 
 #define ZT_HIDDEN __attribute__((visibility("hidden")))
 // The built-ins are read by every work item: keep their access a plain
@@ -99,20 +111,24 @@ struct Kernel<K> {
     }
     static constexpr Offsets kOffsets = offsets();
 
-    // Flattened: the kernel body and what it calls are compiled into the
-    // thread loop, as a device compiler compiles each kernel as one unit.
+    // Runs the threads of the box [first, end) of the block: the whole block
+    // for an ordinary launch, a single thread at a time when the stand-in
+    // reorders the threads. Flattened: the kernel body and what it calls are
+    // compiled into the thread loop, as a device compiler compiles each
+    // kernel as one unit.
     template <size_t... I>
-    __attribute__((flatten)) static void runThreads(const unsigned char* args, dim3 block, std::index_sequence<I...>) {
+    ZT_BLOCK_LOOP_ATTR static void runThreads(const unsigned char* args, uint3 first, uint3 end,
+                                              std::index_sequence<I...>) {
         (void)args;  // unused by kernels without parameters
         // Local copies: stores of the kernel cannot alias them, so the
         // compiler keeps them in registers across work items.
         const std::tuple<A...> values(*reinterpret_cast<const A*>(args + kOffsets.at[I])...);
         (void)values;
-        for (unsigned int z = 0; z < block.z; ++z) {
-            for (unsigned int y = 0; y < block.y; ++y) {
+        for (unsigned int z = first.z; z < end.z; ++z) {
+            for (unsigned int y = first.y; y < end.y; ++y) {
                 threadIdx.y = y;
                 threadIdx.z = z;
-                for (unsigned int x = 0; x < block.x; ++x) {
+                for (unsigned int x = first.x; x < end.x; ++x) {
                     threadIdx.x = x;
                     K(std::get<I>(values)...);
                 }
@@ -120,24 +136,45 @@ struct Kernel<K> {
         }
     }
 
-    static void runBlock(const unsigned char* args, dim3 grid, dim3 block, dim3 blockIndex) {
+    static void runBlock(const unsigned char* args, dim3 grid, dim3 block, dim3 blockIndex, uint3 first, uint3 end) {
         gridDim = grid;
         blockDim = block;
         blockIdx = blockIndex;
-        runThreads(args, block, std::index_sequence_for<A...>{});
+        runThreads(args, first, end, std::index_sequence_for<A...>{});
     }
 
-    static const char* name() { return __PRETTY_FUNCTION__; }
+    // The name the kernel is registered under: the mangled name of a type
+    // made from the kernel, then the offset of the launch stub from this
+    // shared object's kernel list. The mangled name alone is not unique:
+    // kernels with internal linkage (in an anonymous namespace, or templates
+    // over file-local lambdas or functors) mangle the same in every
+    // translation unit. The offset is fixed for a given build and differs for
+    // every stub of the object.
+    struct NameTag {};
+    static const char* makeName() {
+        const char* type = typeid(NameTag).name();
+        const intptr_t offset =
+            static_cast<intptr_t>(reinterpret_cast<uintptr_t>(&stub) - reinterpret_cast<uintptr_t>(&g_kernelList));
+        const unsigned long magnitude = static_cast<unsigned long>(offset < 0 ? -offset : offset);
+        const size_t size = std::strlen(type) + 24;
+        // Kept for the life of the process: the runtime points at it.
+        char* text = static_cast<char*>(std::malloc(size));
+        if (text == nullptr) return type;
+        std::snprintf(text, size, "%s@%s%lx", type, offset < 0 ? "-" : "", magnitude);
+        return text;
+    }
 
     struct Registrar {
         ztKernelImage image;
-        Registrar() : image{name(), count, sizes, aligns, &runBlock, nullptr} {
+        Registrar() : image{makeName(), count, sizes, aligns, &runBlock, nullptr} {
             image.next = g_kernelList;
             g_kernelList = &image;
-            __ztRegisterFunction(fatBinaryHandle(), reinterpret_cast<const void*>(&stub), name(), -1);
+            __ztRegisterFunction(fatBinaryHandle(), reinterpret_cast<const void*>(&stub), image.name, -1);
         }
     };
     static inline Registrar registrar;
+
+    static const char* name() { return registrar.image.name; }
 
     // The launch stub.
     static void stub(A... a) {

@@ -92,14 +92,16 @@ ztError_t ztLaunchKernel(const void* func, dim3 gridDim, dim3 blockDim, void** a
 
 // Load-time registration. A device image lists the kernels a shared object
 // carries, each with its parameter layout and its block runner.
-typedef void (*ztBlockRunner_t)(const unsigned char* args, dim3 grid, dim3 block, dim3 blockIndex);
+// Runs the threads first..end-1 (in each dimension) of one block.
+typedef void (*ztBlockRunner_t)(const unsigned char* args, dim3 grid, dim3 block, dim3 blockIndex, uint3 first,
+                                uint3 end);
 
 struct ztKernelImage {
-    const char* name;            // the kernel's (mangled) name
+    const char* name;            // the kernel's name, unique in its image
     unsigned int paramCount;
     const size_t* paramSizes;    // size of each parameter, declaration order
     const size_t* paramAligns;   // alignment of each parameter
-    ztBlockRunner_t runBlock;    // runs all threads of one block
+    ztBlockRunner_t runBlock;    // runs threads of one block
     ztKernelImage* next;         // image list link, owned by the image
 };
 

@@ -7,8 +7,9 @@
 //
 // Environment of the stand-in (for debugging and tests only):
 //   ZT_NUM_THREADS  number of threads that run blocks (default: one per core)
-//   ZT_SCHEDULE     "reverse" or "shuffle": run each launch's blocks on the
-//                   stream's own thread in that order
+//   ZT_SCHEDULE     "reverse" or "shuffle": run each launch's blocks, and the
+//                   threads of each block, one at a time on the stream's own
+//                   thread in that order
 //   ZT_SCHEDULE_SEED seed of the shuffled order (default 1)
 #include <algorithm>
 #include <atomic>
@@ -25,7 +26,9 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "ztruntime.h"
@@ -59,7 +62,7 @@ struct Launch {
         for (;;) {
             const uint64_t i = next.fetch_add(1, std::memory_order_relaxed);
             if (i >= total) break;
-            run(args, grid, block, blockIndex(i));
+            run(args, grid, block, blockIndex(i), uint3{0, 0, 0}, block);
             ++ran;
         }
         return ran;
@@ -185,8 +188,11 @@ struct VarBinding {
     void** handle;
 };
 
-struct FatBinary {
-    ztFatBinaryWrapper* wrapper;
+// The kernels of one registered image by name; a name that several kernels
+// share maps to null.
+struct ImageIndex {
+    const ztKernelImage* indexedHead = nullptr;
+    std::unordered_map<std::string_view, const ztKernelImage*> byName;
 };
 
 struct Runtime {
@@ -194,6 +200,7 @@ struct Runtime {
     std::map<const void*, KernelBinding> kernels;  // launch stub -> kernel
     std::map<const void*, VarBinding> vars;        // host handle -> variable
     std::set<void**> handles;
+    std::map<void**, ImageIndex> images;
     std::map<const void*, size_t> allocations;
     std::set<ztStreamObject*> streams;
     ztStreamObject* nullStream = nullptr;
@@ -256,15 +263,28 @@ void runLaunch(Launch& launch) {
         r.pool->execute(launch);
         return;
     }
-    std::vector<uint64_t> order(launch.total);
-    std::iota(order.begin(), order.end(), uint64_t{0});
-    if (r.schedule == Schedule::reverse) {
-        std::reverse(order.begin(), order.end());
-    } else {
-        std::mt19937_64 rng(r.seed);
-        std::shuffle(order.begin(), order.end(), rng);
+    // Blocks, and the threads inside each block, one at a time in reverse or
+    // shuffled order (a new shuffle of the threads for every block).
+    std::mt19937_64 rng(r.seed);
+    auto reorder = [&](auto& order) {
+        std::iota(order.begin(), order.end(), typename std::decay_t<decltype(order)>::value_type{0});
+        if (r.schedule == Schedule::reverse)
+            std::reverse(order.begin(), order.end());
+        else
+            std::shuffle(order.begin(), order.end(), rng);
+    };
+    const dim3 b = launch.block;
+    std::vector<uint64_t> blocks(launch.total);
+    reorder(blocks);
+    std::vector<unsigned int> threads(size_t(b.x) * b.y * b.z);
+    for (uint64_t i : blocks) {
+        reorder(threads);
+        for (unsigned int t : threads) {
+            const uint3 first{t % b.x, t / b.x % b.y, t / b.x / b.y};
+            launch.run(launch.args, launch.grid, b, launch.blockIndex(i), first,
+                       uint3{first.x + 1, first.y + 1, first.z + 1});
+        }
     }
-    for (uint64_t i : order) launch.run(launch.args, launch.grid, launch.block, launch.blockIndex(i));
 }
 
 bool validKind(ztMemcpyKind kind) { return kind >= ztMemcpyHostToHost && kind <= ztMemcpyDefault; }
@@ -566,6 +586,7 @@ void __ztUnregisterFatBinary(void** handle) {
     Runtime& r = rt();
     std::lock_guard<std::mutex> lock(r.mutex);
     if (r.handles.erase(handle) == 0) return;
+    r.images.erase(handle);
     for (auto it = r.kernels.begin(); it != r.kernels.end();)
         it = it->second.handle == handle ? r.kernels.erase(it) : std::next(it);
     for (auto it = r.vars.begin(); it != r.vars.end();)
@@ -578,13 +599,21 @@ void __ztRegisterFunction(void** handle, const void* hostStub, const char* devic
     Runtime& r = rt();
     std::lock_guard<std::mutex> lock(r.mutex);
     if (r.handles.count(handle) == 0) return;
+    // Index the kernels added to the image since the last registration (the
+    // list only grows at its head).
     const auto* wrapper = static_cast<const ztFatBinaryWrapper*>(*handle);
-    for (const ztKernelImage* k = *wrapper->kernels; k != nullptr; k = k->next) {
-        if (std::strcmp(k->name, deviceName) == 0) {
-            r.kernels[hostStub] = KernelBinding{k, handle};
-            return;
-        }
+    ImageIndex& index = r.images[handle];
+    const ztKernelImage* head = *wrapper->kernels;
+    for (const ztKernelImage* k = head; k != nullptr && k != index.indexedHead; k = k->next) {
+        if (k->name == nullptr) continue;
+        auto inserted = index.byName.emplace(k->name, k);
+        if (!inserted.second) inserted.first->second = nullptr;
     }
+    index.indexedHead = head;
+    // A stub is not bound by a name that two kernels of the image share:
+    // launching it then fails instead of running another kernel's body.
+    auto it = index.byName.find(deviceName);
+    if (it != index.byName.end() && it->second != nullptr) r.kernels[hostStub] = KernelBinding{it->second, handle};
 }
 
 void __ztRegisterVar(void** handle, void* hostVar, const char* deviceName, size_t size, int /*constant*/) {

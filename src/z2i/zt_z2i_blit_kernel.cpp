@@ -67,27 +67,6 @@ namespace ztg2d {
 
 namespace {
 
-// Writes the blended colours of a block with the writer of its layout, under
-// the call's colour standard.
-template <pixel::Layout L>
-__device__ inline void writeBlock(const channelDescription_st& dst, uint32_t x, uint32_t y,
-                                  const ztg2dColor64_st* c, ztg2dColorStd_enum std) {
-    using pixel::Layout;
-    if constexpr (L == Layout::Pixel) RGBA16ToSrcPixel(dst, x, y, c[0], std);
-    if constexpr (L == Layout::C420) RGBA16ToSrc420(dst, x, y, c[0], c[1], c[2], c[3], std);
-    if constexpr (L == Layout::C422) RGBA16ToSrc422(dst, x, y, c[0], c[1], std);
-    if constexpr (L == Layout::C440) RGBA16ToSrc440(dst, x, y, c[0], c[1], std);
-    if constexpr (L == Layout::C411)
-        pixel::writeYuvBlock<4, 1>(dst, *pixel::formatDesc(ztg2dFormatYUV411P), x, y, c, std);
-    if constexpr (L == Layout::C410) {
-        const pixel::FormatDesc& d =
-            *pixel::formatDesc(dst.format == ztg2dFormatYUV410P ? ztg2dFormatYUV410P : ztg2dFormatYUV410VP);
-        for (uint32_t j = 0; j < 4; ++j)
-            for (uint32_t i = 0; i < 4; ++i) pixel::writeLuma(dst, d, x + i, y + j, pixel::rgbOf(c[j * 4 + i]), std);
-        pixel::writeChroma(dst, d, x, y, treeAverage16(c), std);
-    }
-}
-
 template <pixel::Layout L>
 __device__ inline void blitBlock(const channelDescription_st& src, const channelDescription_st& dst,
                                  const AffineMatrix& scale, const AffineMatrix& rotation,
@@ -114,7 +93,8 @@ __device__ inline void blitBlock(const channelDescription_st& src, const channel
             const ztg2dColor64_st s = ImageResize(src, srcRect, px[k], py[k], type, ColorStd);
             c[k] = blendRGBA16(s, readsDestination ? srcToRGBA16(dst, o.x + i, o.y + j, ColorStd) : s, blend, ga);
         }
-    writeBlock<L>(dst, o.x, o.y, c, ColorStd);
+    // The blit's 4:1:0 chroma is the pair-tree average of its block.
+    writeBlockAs<L, kAnyFormat, pixel::Average16::PairTree>(dst, o.x, o.y, c, ColorStd);
 }
 
 }  // namespace
@@ -159,8 +139,10 @@ __global__ void NormalizeBlitKernel(channelDescription_st src, channelDescriptio
     float fx, fy;
     mapToSource(scale, rotation, translation, dx, dy, fx, fy);
     const ztg2dColor64_st s = ImageResize(src, srcRect, fx, fy, type, ColorStd);
-    const bool readsDestination = BlendSelectors(blend).usesDestination();
-    const ztg2dColor64_st c = blendRGBA16(s, readsDestination ? srcToRGBA16(dst, X, Y, ColorStd) : s, blend);
+    // The destination planes hold floats, not pixels of its format: the bytes
+    // a pixel of the format would occupy belong to other work items' floats.
+    // The blend sees an empty (transparent black) destination instead.
+    const ztg2dColor64_st c = blendRGBA16(s, pixel::makeRGBA16(0, 0, 0, 0), blend);
     RGBA16Tosrc<1>(dst, X, Y, c.color, ColorStd, normalize);
 }
 

@@ -24,7 +24,7 @@ uint32_t span(int32_t first, int32_t last) { return static_cast<uint32_t>(last) 
 ztError_t overlayRegion(const ztg2dSurfaceBase& src, const ztg2dSurfaceBase* dest,
                         const ztg2dSurfOverlayParamDesc* pParamDesc, OverlayRegion& region, bool& draw) {
     draw = false;
-    if (dest == nullptr || pParamDesc == nullptr) return ztErrorInvalidValue;
+    if (dest == nullptr || pParamDesc == nullptr) return ztErrorInvalidParameter;
     if (!imgutils::SurfaceUsable(src) || !imgutils::SurfaceUsable(*dest)) return ztErrorInvalidValue;
     const ztg2dRectangle& D = pParamDesc->dstRectangle;
     const ztg2dRectangle& S = pParamDesc->srcRectangle;

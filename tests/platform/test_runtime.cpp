@@ -1,12 +1,16 @@
 // The CPU runtime: streams, stream-ordered memory, launches, registration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -41,6 +45,14 @@ __global__ void CountKernel2D(int* out, unsigned w, unsigned h) {
 }
 
 __global__ void EmptyKernel() {}
+
+// Appends the work item's linear index (x fastest, then y, z, block) to the
+// order in which the items ran.
+__global__ void RecordOrderKernel(unsigned* order, unsigned* next) {
+    const unsigned item =
+        ((blockIdx.x * blockDim.z + threadIdx.z) * blockDim.y + threadIdx.y) * blockDim.x + threadIdx.x;
+    order[__atomic_fetch_add(next, 1u, __ATOMIC_RELAXED)] = item;
+}
 
 struct DeviceScale {
     int factor;
@@ -229,6 +241,44 @@ TEST(Launch, GridsCoverEachWorkItemExactlyOnce) {
         ztStreamSynchronize(nullptr);
         for (unsigned i = 0; i < n; ++i) ASSERT_EQ(d[i], static_cast<int>(i));
         for (unsigned i = n; i < n + 2048; ++i) ASSERT_EQ(d[i], -1);
+        ztFree(d);
+    }
+}
+
+// ZT_SCHEDULE=reverse runs the work items in exactly reverse order, blocks
+// and the threads inside each block; shuffle runs each block's threads in
+// neither order. Without it, every item runs once.
+TEST(Launch, ScheduleReordersWorkItemsInsideBlocks) {
+    const char* env = std::getenv("ZT_SCHEDULE");
+    const std::string schedule = env ? env : "";
+    const struct {
+        unsigned blocks;
+        dim3 block;
+    } cases[] = {{1, dim3(1024)}, {2, dim3(8, 4, 2)}, {3, dim3(5, 7)}};
+    for (const auto& c : cases) {
+        const unsigned perBlock = c.block.x * c.block.y * c.block.z, n = c.blocks * perBlock;
+        unsigned* d = nullptr;
+        ASSERT_EQ(ztMalloc(reinterpret_cast<void**>(&d), (n + 1) * sizeof(unsigned)), ztSuccess);
+        std::memset(d, 0, (n + 1) * sizeof(unsigned));
+        ztLaunch<RecordOrderKernel>(dim3(c.blocks), c.block, 0, nullptr, d, d + n);
+        ASSERT_EQ(ztStreamSynchronize(nullptr), ztSuccess);
+        const std::vector<unsigned> order(d, d + n);
+        ASSERT_EQ(d[n], n);
+        std::vector<unsigned> sorted = order;
+        std::sort(sorted.begin(), sorted.end());
+        for (unsigned i = 0; i < n; ++i) ASSERT_EQ(sorted[i], i) << "each work item runs once";
+        if (schedule == "reverse") {
+            for (unsigned i = 0; i < n; ++i) ASSERT_EQ(order[i], n - 1 - i) << perBlock << " at " << i;
+        } else if (schedule == "shuffle") {
+            // Blocks run one at a time: each run of perBlock items is one
+            // block, in an order neither increasing nor decreasing.
+            for (unsigned b = 0; b < c.blocks; ++b) {
+                const auto first = order.begin() + b * perBlock, last = first + perBlock;
+                EXPECT_EQ(*std::min_element(first, last) / perBlock, *std::max_element(first, last) / perBlock);
+                EXPECT_FALSE(std::is_sorted(first, last)) << perBlock;
+                EXPECT_FALSE(std::is_sorted(first, last, std::greater<unsigned>())) << perBlock;
+            }
+        }
         ztFree(d);
     }
 }

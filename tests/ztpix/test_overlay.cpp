@@ -131,10 +131,11 @@ TEST(OverlayRegion, StatusesReachTheCaller) {
     for (ztg2dFormat f : sources) {
         TestSurface src(f, 8, 8), dst(ztg2dFormatRGBA8888, 8, 8);
         ztg2dSurfOverlayParamDesc p = record(rect(0, 0, 7, 7), rect(0, 0, 7, 7));
-        EXPECT_EQ(ztSurfaceOverlay(dst.handle(), src.handle(), nullptr, nullptr), ztErrorInvalidValue) << f;
+        EXPECT_EQ(ztSurfaceOverlay(dst.handle(), src.handle(), nullptr, nullptr), ztErrorInvalidParameter) << f;
         EXPECT_EQ(ztSurfaceOverlay(nullptr, src.handle(), &p, nullptr), ztErrorInvalidParameter) << f;
         src.handle()->setStream(nullptr);
-        EXPECT_EQ(src.handle()->overlay(nullptr, &p), ztErrorInvalidValue) << f;
+        EXPECT_EQ(src.handle()->overlay(nullptr, &p), ztErrorInvalidParameter) << f;
+        EXPECT_EQ(src.handle()->overlay(dst.handle(), nullptr), ztErrorInvalidParameter) << f;
         // A surface created from attributes only has no planes to read or write.
         ztg2dSurfResourceDesc attr{};
         attr.resType = ztResTypeSurAttr;

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs libztpix into a temporary prefix with `make install`, then builds
+# the consumer application (app.cpp) against the installed tree twice, through
+# the CMake package and through pkg-config, and runs each build without
+# LD_LIBRARY_PATH. Build trees go to $BUILD/release (the library, shared with
+# `make example`) and $BUILD/consumer (the applications).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="${BUILD:-build}"
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+jobs="${JOBS:-$(nproc)}"
+out="$build/consumer"
+
+prefix="$(mktemp -d)"
+trap 'rm -rf "$prefix"' EXIT
+make -C "$root" install PREFIX="$prefix" BUILD="$build" JOBS="$jobs"
+unset LD_LIBRARY_PATH
+rm -rf "$out"
+mkdir -p "$out"
+
+echo "== consumer through find_package(ztpix)"
+cmake -S "$here" -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix"
+cmake --build "$out/cmake" -j "$jobs"
+"$out/cmake/consumer_app"
+
+echo "== consumer through pkg-config"
+pcdir="$(dirname "$(find "$prefix" -name ztpix.pc | head -n 1)")"
+flags="$(PKG_CONFIG_PATH="$pcdir" pkg-config --cflags --libs ztpix)"
+echo "pkg-config: $flags"
+# shellcheck disable=SC2086
+${CXX:-g++} -std=c++17 -O1 "$here/app.cpp" -o "$out/consumer_app_pkgconfig" $flags
+"$out/consumer_app_pkgconfig"
+echo "consumer check passed"
