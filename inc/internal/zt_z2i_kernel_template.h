@@ -24,6 +24,16 @@
 
 namespace ztg2d {
 
+// The parts of an instance (sampler, blend and store of a block) are
+// compiled into its body. Sanitizer builds (ZT_NO_FLATTEN) compile each part
+// once per unit and call it instead: instrumented, the expanded instances
+// take many times as long to compile, and their speed does not matter there.
+#ifdef ZT_NO_FLATTEN
+#define ZT_TEMPLATE_PART __attribute__((noinline))
+#else
+#define ZT_TEMPLATE_PART __forceinline__
+#endif
+
 // One colour in the 16-bit-per-channel form: colour left-aligned, 65535 is
 // opaque. What a sampler gives, a blend combines and a writer takes.
 using SinglePixel = ztg2dColor64_st;
@@ -45,6 +55,34 @@ constexpr int templateDstIndex(int format) {
     return format >= 0 && format < pixel::kFormatCount ? format + 1 : 0;
 }
 
+// Pixel (x, y) of the format `d` describes, limited range; a subsampled
+// pixel with its block's chroma.
+template <pixel::Layout L>
+__device__ ZT_TEMPLATE_PART SinglePixel readTemplatePixel(const pixel::FormatDesc* d, const channelDescription_st& cd,
+                                                          uint32_t x, uint32_t y) {
+    return pixel::readPixel(d, cd, x, y, kTemplateColorStd);
+}
+
+// Stores the block of layout L at (x, y) in the format `d` describes,
+// colours row by row: every pixel's own value (luma), and the chroma of a
+// subsampled block once, from the rounded average of its colours (a tree of
+// pairs for 4:1:0). Limited range.
+template <pixel::Layout L>
+__device__ ZT_TEMPLATE_PART void storeTemplateBlock(const pixel::FormatDesc* d, const channelDescription_st& cd,
+                                                    uint32_t x, uint32_t y, const SinglePixel* c) {
+    using B = BlockShape<L>;
+    if constexpr (L == pixel::Layout::Pixel) {
+        pixel::writePixel(d, cd, x, y, c[0], kTemplateColorStd);
+    } else if constexpr (L == pixel::Layout::C410) {
+        for (uint32_t j = 0; j < 4; ++j)
+            for (uint32_t i = 0; i < 4; ++i)
+                pixel::writeLuma(cd, *d, x + i, y + j, pixel::rgbOf(c[j * 4 + i]), kTemplateColorStd);
+        pixel::writeChroma(cd, *d, x, y, treeAverage16(c), kTemplateColorStd);
+    } else {
+        pixel::writeYuvBlock<B::w, B::h>(cd, *d, x, y, c, kTemplateColorStd);
+    }
+}
+
 // The format F as the template kernels read and write it. Formats without a
 // writer (47 to 49) and values outside 0 to 51 are not writable: their
 // instances have empty bodies.
@@ -57,26 +95,12 @@ struct TemplateFormat {
     static constexpr uint32_t kPixels = Block::w * Block::h;
     static constexpr bool kHasAlpha = desc().kind == pixel::Kind::Packed && desc().field[3].bits != 0;
 
-    // Pixel (x, y); a subsampled pixel with its block's chroma.
     __device__ static __forceinline__ SinglePixel read(const channelDescription_st& cd, uint32_t x, uint32_t y) {
-        return pixel::readPixel(&desc(), cd, x, y, kTemplateColorStd);
+        return readTemplatePixel<kLayout>(&desc(), cd, x, y);
     }
-
-    // Stores the block at (x, y), colours row by row: every pixel's own
-    // value (luma), and the chroma of a subsampled block once, from the
-    // rounded average of its colours (a tree of pairs for 4:1:0).
     __device__ static __forceinline__ void store(const channelDescription_st& cd, uint32_t x, uint32_t y,
                                                  const SinglePixel* c) {
-        if constexpr (kLayout == pixel::Layout::Pixel) {
-            pixel::writePixel(&desc(), cd, x, y, c[0], kTemplateColorStd);
-        } else if constexpr (kLayout == pixel::Layout::C410) {
-            for (uint32_t j = 0; j < 4; ++j)
-                for (uint32_t i = 0; i < 4; ++i)
-                    pixel::writeLuma(cd, desc(), x + i, y + j, pixel::rgbOf(c[j * 4 + i]), kTemplateColorStd);
-            pixel::writeChroma(cd, desc(), x, y, treeAverage16(c), kTemplateColorStd);
-        } else {
-            pixel::writeYuvBlock<Block::w, Block::h>(cd, desc(), x, y, c, kTemplateColorStd);
-        }
+        storeTemplateBlock<kLayout>(&desc(), cd, x, y, c);
     }
 };
 
@@ -182,7 +206,7 @@ __device__ __forceinline__ uint32_t saturate16(float v) {
 //   Additive: colour S + D as integers, alpha (srcAlpha + dstAlpha) 65535.
 // Every result saturates at 65535.
 template <int BLEND>
-__device__ __forceinline__ SinglePixel blendTemplate(const SinglePixel& S, const SinglePixel& D,
+__device__ ZT_TEMPLATE_PART SinglePixel blendTemplate(const SinglePixel& S, const SinglePixel& D,
                                                      const ztg2dSurfSetAlphaParamDesc_st& ga) {
     using B = TemplateBlend<BLEND>;
     if constexpr (B::kNone) {
@@ -278,8 +302,8 @@ constexpr std::array<Handle, kTemplateDstCount> destinationTable() {
 // the rectangle and however small the surface.
 template <int SRC>
 struct ZT_HIDDEN NearestSampler {
-    __device__ __forceinline__ SinglePixel operator()(const channelDescription_st& src, const ztg2dRectangle_st& S,
-                                                      float x, float y) const {
+    __device__ ZT_TEMPLATE_PART SinglePixel operator()(const channelDescription_st& src,
+                                                       const ztg2dRectangle_st& S, float x, float y) const {
         const float cx = clampPosition(x, S.rightDown.x), cy = clampPosition(y, S.rightDown.y);
         const uint32_t px = clampIndex(roundToIndex(cx + (float)S.leftTop.x), src.width);
         const uint32_t py = clampIndex(roundToIndex(cy + (float)S.leftTop.y), src.height);
@@ -291,8 +315,8 @@ struct ZT_HIDDEN NearestSampler {
 // interpolated in float and cut to 8 bits along x, then along y.
 template <int SRC>
 struct ZT_HIDDEN BilinearSampler {
-    __device__ __forceinline__ SinglePixel operator()(const channelDescription_st& src, const ztg2dRectangle_st& S,
-                                                      float x, float y) const {
+    __device__ ZT_TEMPLATE_PART SinglePixel operator()(const channelDescription_st& src,
+                                                       const ztg2dRectangle_st& S, float x, float y) const {
         using P = SourcePixel<SRC>;
         const float cx = clampPosition(x, S.rightDown.x), cy = clampPosition(y, S.rightDown.y);
         const int x0 = (int)floorf(cx + (float)S.leftTop.x);
@@ -322,8 +346,8 @@ struct ZT_HIDDEN BilinearSampler {
 // centre and fraction by the surface's size, not by S.
 template <int SRC>
 struct ZT_HIDDEN BicubicSampler {
-    __device__ __forceinline__ SinglePixel operator()(const channelDescription_st& src, const ztg2dRectangle_st& S,
-                                                      float x, float y) const {
+    __device__ ZT_TEMPLATE_PART SinglePixel operator()(const channelDescription_st& src,
+                                                       const ztg2dRectangle_st& S, float x, float y) const {
         using P = SourcePixel<SRC>;
         float tx, ty;
         const int ix = bicubicCentre(x + (float)S.leftTop.x, src.width, tx);
