@@ -3,6 +3,7 @@
 #include "zt_z2i_class.h"
 #include "zt_z2i_draw.h"
 #include "zt_z2i_rotate.h"
+#include "zt_z2i_overlay.h"
 #include "zt_z2i_template_blit.h"
 
 ztg2dSurfaceRGBA8888::ztg2dSurfaceRGBA8888(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBaseRGBA(pResdesc) {}
@@ -31,4 +32,7 @@ ztError_t ztg2dSurfaceRGBA8888::blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlit
 
 ztError_t ztg2dSurfaceRGBA8888::rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) {
     return ztg2d::rotateSurface(*this, dest, rot, ztg2d::rotateTemplateStub<ztg2dFormatRGBA8888>);
+}
+ztError_t ztg2dSurfaceRGBA8888::overlay(ztg2dSurfaceBase* dest, ztg2dSurfOverlayParamDesc* pParamDesc) {
+    return ztg2d::classOverlay<ztg2dFormatRGBA8888>(*this, dest, pParamDesc);
 }

@@ -12,6 +12,7 @@
 #include "zt_z2i_log.h"
 #include "zt_z2i_perf.h"
 #include "zt_z2i_rotate.h"
+#include "zt_z2i_overlay.h"
 #include "zt_z2i_types_internal.h"
 
 ztg2dSurfaceBase::ztg2dSurfaceBase(const ztg2dSurfResourceDesc* pResdesc)
@@ -113,7 +114,9 @@ ztError_t ztg2dSurfaceBase::blitAndNormalize(ztg2dSurfaceBase* dest, ztg2dSurfFi
                                              float* mean, float* std) {
     return ztg2d::normalizingBlit(*this, dest, pParamDesc, mean, std);
 }
-ztError_t ztg2dSurfaceBase::overlay(ztg2dSurfaceBase*, ztg2dSurfOverlayParamDesc*) { return ztErrorNotYetImplemented; }
+ztError_t ztg2dSurfaceBase::overlay(ztg2dSurfaceBase* dest, ztg2dSurfOverlayParamDesc* pParamDesc) {
+    return ztg2d::baseOverlay(*this, dest, pParamDesc);
+}
 ztError_t ztg2dSurfaceBase::blitperf(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
     return ztg2d::perfBlit(*this, dest, pParamDesc);
 }

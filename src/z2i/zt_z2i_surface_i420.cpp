@@ -3,6 +3,7 @@
 #include "zt_z2i_class.h"
 #include "zt_z2i_draw.h"
 #include "zt_z2i_rotate.h"
+#include "zt_z2i_overlay.h"
 #include "zt_z2i_template_blit.h"
 
 ztg2dSurfaceI420::ztg2dSurfaceI420(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBaseYUV_3(pResdesc) {}
@@ -31,4 +32,7 @@ ztError_t ztg2dSurfaceI420::blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitPara
 
 ztError_t ztg2dSurfaceI420::rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) {
     return ztg2d::rotateSurface(*this, dest, rot, ztg2d::rotateTemplateStub<ztg2dFormatI420>);
+}
+ztError_t ztg2dSurfaceI420::overlay(ztg2dSurfaceBase* dest, ztg2dSurfOverlayParamDesc* pParamDesc) {
+    return ztg2d::classOverlay<ztg2dFormatI420>(*this, dest, pParamDesc);
 }

@@ -546,8 +546,8 @@ ztError_t randomBlit(Rng& rng, GuardedSurface& dst, GuardedSurface& src, std::os
             return async ? ztSurfaceBlitROIAsync(d, s, r, nullptr) : ztSurfaceBlitROI(d, s, r, nullptr);
         }
         case 4: {
-            // Overlay (not built yet), the perf blit, rotation and
-            // transposition with the arguments drawn for a blit.
+            // Overlay, the perf blit, rotation and transposition with the
+            // arguments drawn for a blit.
             ztg2dSurfFilterBlitParamDesc p{};
             p.dstRectangle = rectangle(rng, dst.width(), dst.height());
             p.srcRectangle = rectangle(rng, src.width(), src.height());
@@ -648,6 +648,57 @@ TEST(RandomArgumentsBlit, PerfStaysInsideBothSurfaces) {
         GuardedSurface src(rng, false, 40, nullptr, false, perfSourceFormats(rng));
         const auto dstBefore = dst.snapshot(), srcBefore = src.snapshot();
         const ztError_t status = randomPerfBlit(rng, dst, src, "case " + std::to_string(i));
+        checkCall(tally, g_case, status, {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter}, &dst, dstBefore,
+                  {&src}, {srcBefore});
+        if (HasFailure()) return;
+    }
+}
+
+// An overlay onto dst from src: mostly rectangles of one size placed
+// anywhere near each surface, described in g_case after `prefix`.
+ztError_t randomOverlay(Rng& rng, GuardedSurface& dst, GuardedSurface& src, const std::string& prefix) {
+    ztg2dSurfOverlayParamDesc p{};
+    p.dstRectangle = rectangle(rng, dst.width(), dst.height());
+    if (chance(rng, 80)) {
+        const int32_t x = coordinate(rng, src.width()), y = coordinate(rng, src.height());
+        p.srcRectangle.leftTop = {x, y};
+        p.srcRectangle.rightDown = {
+            static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(p.dstRectangle.rightDown.x) -
+                                 static_cast<uint32_t>(p.dstRectangle.leftTop.x)),
+            static_cast<int32_t>(static_cast<uint32_t>(y) + static_cast<uint32_t>(p.dstRectangle.rightDown.y) -
+                                 static_cast<uint32_t>(p.dstRectangle.leftTop.y))};
+    } else {
+        p.srcRectangle = rectangle(rng, src.width(), src.height());
+    }
+    p.blend = blend(rng);
+    const bool async = chance(rng, 30), nullRecord = chance(rng, 2);
+    const int nullHandle = chance(rng, 3) ? uniform(rng, 1, 2) : 0;
+    const ztg2dSurface_t d = nullHandle == 1 ? nullptr : dst.handle(), s = nullHandle == 2 ? nullptr : src.handle();
+    std::ostringstream os;
+    os << prefix << "\n dst " << dst.text() << "\n src " << src.text() << "\n overlay" << (async ? "Async" : "")
+       << (nullRecord ? " null record" : "") << (nullHandle == 1 ? " null dst" : nullHandle == 2 ? " null src" : "")
+       << " dst " << describe(p.dstRectangle) << " src " << describe(p.srcRectangle) << " blend " << p.blend;
+    g_case = os.str();
+    ztg2dSurfOverlayParamDesc* r = nullRecord ? nullptr : &p;
+    const ztError_t status = async ? ztSurfaceOverlayAsync(d, s, r, nullptr) : ztSurfaceOverlay(d, s, r, nullptr);
+    ztDeviceSynchronize();
+    if (!nullRecord && d != nullptr && s != nullptr && ztg2d::imgutils::SurfaceUsable(*d) &&
+        ztg2d::imgutils::SurfaceUsable(*s)) {
+        EXPECT_EQ(status, ztSuccess) << g_case;
+    }
+    return status;
+}
+
+TEST(RandomArgumentsOverlay, StaysInsideBothSurfaces) {
+    QuietLog quiet;
+    GlobalAlpha alpha;
+    Tally tally{"overlay"};
+    Rng rng(seedOf(1313u));
+    for (int i = 0; i < 4000; ++i) {
+        if (i % 50 == 0) alpha.randomise(rng);
+        GuardedSurface dst(rng, false), src(rng, false);
+        const auto dstBefore = dst.snapshot(), srcBefore = src.snapshot();
+        const ztError_t status = randomOverlay(rng, dst, src, "case " + std::to_string(i));
         checkCall(tally, g_case, status, {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter}, &dst, dstBefore,
                   {&src}, {srcBefore});
         if (HasFailure()) return;
@@ -1189,6 +1240,15 @@ Digest scheduledTiledConversion(Rng& rng) {
     return d;
 }
 
+Digest scheduledOverlay(Rng& rng) {
+    const int side = scheduleSide(rng);
+    GuardedSurface dst(rng, false, side), src(rng, false, side);
+    Digest d;
+    d.add(randomOverlay(rng, dst, src, "overlay"));
+    d.add(dst.snapshot());
+    return d;
+}
+
 struct ScheduledOperation {
     const char* name;
     unsigned seed;
@@ -1205,6 +1265,7 @@ const ScheduledOperation kScheduledOperations[] = {
     {"perf blit", 1207u, 600, scheduledPerfBlit},
     {"transpose and mirror", 1205u, 300, scheduledPlainTransform},
     {"tiled conversion", 1206u, 150, scheduledTiledConversion},
+    {"overlay", 1207u, 800, scheduledOverlay},
 };
 
 // The digests of every case under this process's schedule; `what`, when
