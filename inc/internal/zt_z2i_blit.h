@@ -3,6 +3,8 @@
 // (defined beside the kernels in zt_z2i_blit_kernel.cpp).
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "ztruntime.h"
@@ -64,6 +66,73 @@ __attribute__((visibility("hidden"))) ztError_t prepareBlit(ztg2dSurfaceBase& sr
 __attribute__((visibility("hidden"))) ztError_t checkAndPrepareBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest,
                                                                    ztg2dSurfFilterBlitParamDesc* pParamDesc,
                                                                    ztg2dSurfFilterBlitParamDesc& p, BlitLaunch& a);
+
+// Bytes from the start of plane p of a surface to the end of the samples
+// of its last row.
+inline size_t planeExtent(const channelDescription& cd, int p) {
+    const pixel::FormatDesc* d = pixel::formatDesc(cd.format);
+    if (!d || cd.width <= 0 || cd.height <= 0 || cd.stride[p] <= 0) return 0;
+    uint32_t rows = 0, rowBytes = 0;
+    for (const pixel::Sample& s : d->comp) {
+        if (s.plane != p || s.unit == 0) continue;
+        const uint32_t cols = (((uint32_t)cd.width + (1u << s.xs) - 1u) >> s.xs) << s.xp;
+        rows = std::max(rows, ((uint32_t)cd.height + (1u << s.ys) - 1u) >> s.ys);
+        rowBytes = std::max(rowBytes, cols * s.unit);
+    }
+    return rows == 0 ? 0 : (size_t)(rows - 1) * (size_t)cd.stride[p] + rowBytes;
+}
+
+inline bool planesOverlap(const channelDescription& a, const channelDescription& b) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const size_t na = planeExtent(a, i), nb = planeExtent(b, j);
+            if (na == 0 || nb == 0) continue;
+            const auto* pa = static_cast<const unsigned char*>(a.buffer[i]);
+            const auto* pb = static_cast<const unsigned char*>(b.buffer[j]);
+            if (pa < pb + nb && pb < pa + na) return true;
+        }
+    return false;
+}
+
+// A blit whose source shares memory with its destination would let work
+// items read pixels that others write. Such a source is first copied, in
+// stream order, into a temporary buffer that the blit reads instead, so the
+// result is that of a blit from the source as it was. `release` is called
+// after the work that reads the copy is queued.
+class SourceSnapshot {
+public:
+    SourceSnapshot(channelDescription& src, const channelDescription& dst, ztStream_t stream) : stream_(stream) {
+        if (!planesOverlap(src, dst)) return;
+        size_t total = 0;
+        for (int p = 0; p < 3; ++p) total += planeExtent(src, p);
+        status_ = ztMallocAsync(&copy_, total, stream);
+        if (status_ != ztSuccess) {
+            copy_ = nullptr;
+            return;
+        }
+        size_t offset = 0;
+        for (int p = 0; p < 3; ++p) {
+            const size_t n = planeExtent(src, p);
+            if (n == 0) continue;
+            void* to = static_cast<unsigned char*>(copy_) + offset;
+            ztMemcpyAsync(to, src.buffer[p], n, ztMemcpyDeviceToDevice, stream);
+            src.buffer[p] = to;
+            offset += n;
+        }
+    }
+    ~SourceSnapshot() {
+        if (copy_) ztFreeAsync(copy_, stream_);
+    }
+    SourceSnapshot(const SourceSnapshot&) = delete;
+    SourceSnapshot& operator=(const SourceSnapshot&) = delete;
+    // The runtime's status when the copy could not be allocated.
+    ztError_t status() const { return status_; }
+
+private:
+    ztStream_t stream_;
+    void* copy_ = nullptr;
+    ztError_t status_ = ztSuccess;
+};
 
 // Queues the generic blit kernel of the destination's chroma layout.
 void launchBlit(pixel::Layout layout, const BlitLaunch& args, ztStream_t stream);

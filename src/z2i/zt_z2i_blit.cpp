@@ -131,6 +131,9 @@ ztError_t genericBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFi
         ZT_Z2I_LOG(ztlog::ztLevel_enum::info, "Not support image format\n");
         return ztSuccess;
     }
+    // A source sharing memory with the destination is read from a copy.
+    const SourceSnapshot snapshot(a.src, a.dst, src.stream());
+    if (snapshot.status() != ztSuccess) return snapshot.status();
     launchBlit(layout, a, src.stream());
     return ztSuccess;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,32 @@ TEST(BlitKernelForms, PlainRoiAndMultiSourceFormsDraw) {
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) EXPECT_EQ(dst.word32(x, y), x < 4 ? kRed : kBlue) << x << "," << y;
         EXPECT_TRUE(dst.guardsIntact());
+    }
+}
+
+// A surface blitted onto itself (or onto a surface over the same planes)
+// gives what a blit from an unchanged copy gives: without a snapshot of the
+// source, work items would read pixels that others have already written.
+TEST(BlitKernelAliasing, ASurfaceBlittedOntoItselfReadsItsPixelsAsTheyWere) {
+    const int w = 64, h = 64;
+    for (ztg2dFormat f : {ztg2dFormatBGRA8888, ztg2dFormatNV21, ztg2dFormatYUYV, ztg2dFormatYUV444P}) {
+        TestSurface self(f, w, h, 4, 64), copy(f, w, h, 4, 64), expected(f, w, h, 4, 64);
+        std::mt19937 rng(static_cast<uint32_t>(f) * 31u + 7u);
+        for (int p = 0; p < 3; ++p)
+            for (size_t i = 0; i < self.planeBytes(p); ++i) self.data(p)[i] = static_cast<uint8_t>(rng());
+        for (int p = 0; p < 3; ++p) {
+            std::copy(self.data(p), self.data(p) + self.planeBytes(p), copy.data(p));
+            std::copy(self.data(p), self.data(p) + self.planeBytes(p), expected.data(p));
+        }
+        for (ztg2dRotation r : {ztg2dRotation0Degree, ztg2dRotationRight90Degree}) {
+            auto p = blitRecord(rect(0, 0, w - 3, h - 3), rect(2, 2, w - 1, h - 1), FILTER_BLIT_NEAREST, r);
+            p.blend = ztg2dBlendSrcOver;
+            ASSERT_EQ(ztSurfaceFilterBlit(expected.handle(), copy.handle(), &p, nullptr), ztSuccess);
+            ASSERT_EQ(ztSurfaceFilterBlit(self.handle(), self.handle(), &p, nullptr), ztSuccess);
+            EXPECT_EQ(self.snapshot(), expected.snapshot()) << f << " rotation " << r;
+            for (int q = 0; q < 3; ++q)
+                std::copy(self.data(q), self.data(q) + self.planeBytes(q), copy.data(q));
+        }
     }
 }
 
