@@ -1,0 +1,352 @@
+// Surfaces over guarded caller memory, described as a caller would, and the
+// random arguments of the exported operations: the pieces shared by the
+// seeded random-argument test, the fuzz target and the concurrency test.
+//
+// Every plane is allocated to exactly the bytes its layout needs, with guard
+// bytes on both sides (poisoned for AddressSanitizer, so stray reads show
+// too). Everything is driven by a random source R: std::mt19937, or any type
+// with members uniform(lo, hi) (inclusive) and operator() (32 random bits).
+// No test framework is used here, so the fuzz target can include it.
+#pragma once
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <new>
+#include <random>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "zt_z2i_functions_internal.h"
+#include "zt_z2i_types.h"
+#include "zt_z2i_types_internal.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZT_TEST_HAS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZT_TEST_HAS_ASAN 1
+#endif
+#endif
+
+#if defined(ZT_TEST_HAS_ASAN)
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#define ZT_TEST_POISON(p, n) __asan_poison_memory_region((p), (n))
+#define ZT_TEST_UNPOISON(p, n) __asan_unpoison_memory_region((p), (n))
+#else
+#define ZT_TEST_POISON(p, n) ((void)(p), (void)(n))
+#define ZT_TEST_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace zttest {
+
+template <typename R>
+int uniform(R& rng, int lo, int hi) {
+    if constexpr (std::is_same_v<R, std::mt19937>)
+        return std::uniform_int_distribution<int>(lo, hi)(rng);
+    else
+        return rng.uniform(lo, hi);
+}
+template <typename R>
+bool chance(R& rng, int percent) {
+    return uniform(rng, 0, 99) < percent;
+}
+template <typename R, typename T>
+T pick(R& rng, std::initializer_list<T> values) {
+    return *(values.begin() + uniform(rng, 0, static_cast<int>(values.size()) - 1));
+}
+
+constexpr size_t kRegionGuardBytes = 64;
+constexpr uint8_t kRegionGuardValue = 0xC3;
+
+// `bytes` bytes of caller memory with guard bytes before and after; the data
+// start is 64-byte aligned and the trailing guard starts right after the
+// last byte. The contents are random.
+class Region {
+public:
+    template <typename R>
+    Region(size_t bytes, R& rng) : bytes_(bytes) {
+        const size_t tail = kRegionGuardBytes + (64 - bytes % 64) % 64;
+        total_ = kRegionGuardBytes + bytes + tail;
+        base_ = static_cast<uint8_t*>(::operator new(total_, std::align_val_t{64}));
+        std::memset(base_, kRegionGuardValue, total_);
+        for (size_t i = 0; i < bytes; ++i) data()[i] = static_cast<uint8_t>(rng());
+        poison();
+    }
+    ~Region() {
+        ZT_TEST_UNPOISON(base_, total_);
+        ::operator delete(base_, std::align_val_t{64});
+    }
+    Region(const Region&) = delete;
+    Region& operator=(const Region&) = delete;
+
+    uint8_t* data() const { return base_ + kRegionGuardBytes; }
+    size_t size() const { return bytes_; }
+    std::vector<uint8_t> contents() const { return {data(), data() + bytes_}; }
+    bool guardsIntact() const {
+        ZT_TEST_UNPOISON(base_, total_);
+        bool ok = true;
+        for (size_t i = 0; i < total_; ++i) {
+            if ((i < kRegionGuardBytes || i >= kRegionGuardBytes + bytes_) && base_[i] != kRegionGuardValue) ok = false;
+        }
+        poison();
+        return ok;
+    }
+
+private:
+    void poison() const {
+        ZT_TEST_POISON(base_, kRegionGuardBytes);
+        ZT_TEST_POISON(base_ + kRegionGuardBytes + bytes_, total_ - kRegionGuardBytes - bytes_);
+    }
+    size_t bytes_, total_;
+    uint8_t* base_;
+};
+
+// Bytes per row of a normalising blit's float plane per byte of stride.
+inline int floatFactor(int format) {
+    switch (format) {
+        case 0: case 4: case 5: case 6: case 12: case 15:   // 32-bit packed
+        case 18: case 19: case 20: case 21: case 24:       // three-byte, 8-bit planar, YUV444P
+        case 28: case 50: case 36: case 37:                // grey, I420, NV12
+            return 4;
+        case 3: case 11:  // RGB565, BGR565
+            return 6;
+        case 1: case 2: case 7: case 8: case 9: case 10: case 13: case 14: case 16: case 17:
+            return 8;
+        case 22: case 23: case 44: case 46: case 51:
+            return 2;
+        default:
+            return 1;
+    }
+}
+
+template <typename R>
+int32_t hostile(R& rng) {
+    return pick(rng, {INT_MIN, INT_MIN + 1, -65536, -2, -1, 0, 1, 65535, 65536, 1 << 30, INT_MAX - 1, INT_MAX});
+}
+
+// Whether plane p of a format holds samples, and its rows at height h.
+inline bool planeUsed(const ztg2d::PixFmtDescriptor* desc, int p) {
+    for (const auto& c : desc->comp)
+        if (c.step != 0 && c.plane == p) return true;
+    return false;
+}
+inline int planeRows(const ztg2d::PixFmtDescriptor* desc, int p, int h) {
+    return (p == 1 || p == 2) ? (h + (1 << desc->log2_chroma_h) - 1) >> desc->log2_chroma_h : h;
+}
+
+// Formats the fill and blit kernels write (not RGBP10, RGBP12 and the 10-
+// and 12-bit YUV formats 44 to 49).
+inline bool blockWritable(int format) { return format != 22 && format != 23 && (format < 44 || format > 49); }
+
+// A surface over guarded caller memory of a random format (sometimes an
+// invalid one), size, resource kind, tiling and strides, described as a
+// caller would; sometimes with a broken plane the operations must refuse.
+class GuardedSurface {
+public:
+    // floats: size the planes for the normalising blit's float layout.
+    // maxSide: the largest width and height drawn.
+    template <typename R>
+    GuardedSurface(R& rng, bool floats, int maxSide = 40) {
+        std::ostringstream os;
+        format_ = chance(rng, 94) ? uniform(rng, 0, 51) : pick(rng, {-1, 52, 77, INT_MIN, INT_MAX});
+        const ztg2d::PixFmtDescriptor* desc = ztg2d::imgutils::get_pix_fmt_desc(static_cast<ztg2d::qfc_format_t>(format_));
+        int w = chance(rng, 2) ? 0 : uniform(rng, 1, maxSide), h = chance(rng, 2) ? 0 : uniform(rng, 1, maxSide);
+        if (desc != nullptr && chance(rng, 85)) {
+            // Most sizes are whole chroma blocks, so that the layout accepts them.
+            const int bw = 1 << desc->log2_chroma_w, bh = 1 << desc->log2_chroma_h;
+            w = (w + bw - 1) / bw * bw;
+            h = (h + bh - 1) / bh * bh;
+        }
+        const int kindRoll = uniform(rng, 0, 99);
+        const int resType = kindRoll < 45 ? ztResTypeQFSurfWithBuffer
+                            : kindRoll < 92 ? ztResTypeMultiPlane
+                            : kindRoll < 98 ? ztResTypeSurAttr
+                                            : 7;
+        const int factor = floats ? floatFactor(format_) : 1;
+        ztg2dSurfResourceDesc d{};
+        d.resType = static_cast<ztg2dSurfResourceType>(resType);
+        d.width = static_cast<uint32_t>(w);
+        d.height = static_cast<uint32_t>(h);
+        d.format = static_cast<ztg2dFormat>(format_);
+        d.tiling = static_cast<ztg2dTiling>(pick(rng, {1, 1, 1, 2, 0, 3, -1}));
+        os << "surface format " << format_ << " " << w << "x" << h << " resType " << resType << " tiling "
+           << d.tiling;
+        if (resType == ztResTypeMultiPlane) {
+            for (int p = 0; p < 4; ++p) {
+                int64_t line = 0;
+                int rows = 0;
+                if (desc == nullptr) {
+                    if (p > 0) continue;
+                    line = 4 * w;
+                    rows = h;
+                } else {
+                    if (!planeUsed(desc, p)) {
+                        // A plane the format does not use: whatever the
+                        // caller leaves there must not be touched.
+                        if (chance(rng, 30)) {
+                            d.planeBuffer[p] = reinterpret_cast<void*>(uintptr_t{0x1000} * uniform(rng, 1, 15));
+                            d.planeStride[p] = hostile(rng);
+                            os << " unused plane" << p << " (" << d.planeBuffer[p] << ", " << d.planeStride[p] << ")";
+                        }
+                        continue;
+                    }
+                    if (ztg2d::imgutils::image_get_linesize(static_cast<ztg2d::qfc_format_t>(format_), w, p,
+                                                            &line) != ztSuccess)
+                        continue;
+                    rows = planeRows(desc, p, h);
+                }
+                int32_t stride = static_cast<int32_t>(line) + (chance(rng, 60) ? uniform(rng, 0, 7) : 0);
+                if (floats && (format_ == ztg2dFormatRGB888 || format_ == ztg2dFormatBGR888))
+                    stride = (stride + 2) / 3 * 3;
+                regions_.push_back(std::make_unique<Region>(
+                    static_cast<size_t>(stride) * static_cast<size_t>(rows) * static_cast<size_t>(factor), rng));
+                d.planeBuffer[p] = regions_.back()->data();
+                d.planeStride[p] = stride;
+                os << " plane" << p << " stride " << stride << " rows " << rows;
+            }
+            if (chance(rng, 4)) {
+                // A description the operations must refuse.
+                const int p = uniform(rng, 0, 2);
+                if (chance(rng, 50)) {
+                    d.planeBuffer[p] = nullptr;
+                } else {
+                    d.planeStride[p] = pick(rng, {0, -1, -4096, INT_MIN});
+                }
+                os << " broken plane" << p << " (" << d.planeBuffer[p] << ", " << d.planeStride[p] << ")";
+            }
+        } else {
+            uint32_t size = 0;
+            if (ztSurfaceCalculateBufferSize(d.width, d.height, d.format, ztg2dTilingLinear, &size, nullptr) !=
+                ztSuccess)
+                size = 16;
+            size_t bytes = static_cast<size_t>(size) * factor;
+            // Planes placed as if every sample took 4 bytes: the way to give
+            // a multi-plane float destination room for its planes.
+            const bool multiPlane = desc != nullptr && planeUsed(desc, 1);
+            d.forceStepValue = (floats && multiPlane) || chance(rng, 20) ? 1u : 0u;
+            uint32_t offsets[4];
+            int32_t strides[4];
+            if (d.forceStepValue != 0 && ztg2d::imgutils::image_get_addr_fill(offsets, strides, &d) == ztSuccess) {
+                bytes = 0;
+                for (int p = 0; p < 4; ++p)
+                    if (planeUsed(desc, p))
+                        bytes = std::max(bytes, offsets[p] + static_cast<size_t>(planeRows(desc, p, h)) *
+                                                                 static_cast<size_t>(strides[p]) * factor);
+            }
+            regions_.push_back(std::make_unique<Region>(bytes, rng));
+            d.buffer = chance(rng, 97) ? regions_.back()->data() : nullptr;
+            d.size = size;
+            os << " buffer " << (d.buffer ? "" : "null ") << "of " << bytes << " bytes, forceStepValue "
+               << d.forceStepValue;
+        }
+        text_ = os.str();
+        createStatus_ = ztSurfaceCreate(&handle_, &d);
+    }
+    ~GuardedSurface() { ztSurfaceDestroy(handle_); }
+    GuardedSurface(const GuardedSurface&) = delete;
+    GuardedSurface& operator=(const GuardedSurface&) = delete;
+
+    ztError_t createStatus() const { return createStatus_; }
+    ztg2dSurface_t handle() const { return handle_; }
+    int format() const { return format_; }
+    int32_t width() const { return handle_ != nullptr ? handle_->width() : 0; }
+    int32_t height() const { return handle_ != nullptr ? handle_->height() : 0; }
+    const std::string& text() const { return text_; }
+    bool guardsIntact() const {
+        for (const auto& r : regions_)
+            if (!r->guardsIntact()) return false;
+        return true;
+    }
+    std::vector<std::vector<uint8_t>> snapshot() const {
+        std::vector<std::vector<uint8_t>> s;
+        for (const auto& r : regions_) s.push_back(r->contents());
+        return s;
+    }
+
+private:
+    int format_ = 0;
+    std::vector<std::unique_ptr<Region>> regions_;
+    ztg2dSurface_t handle_ = nullptr;
+    ztError_t createStatus_ = ztSuccess;
+    std::string text_;
+};
+
+// Coordinates and extents: mostly near the surface, sometimes at the ends
+// of the int32 range.
+template <typename R>
+int32_t coordinate(R& rng, int32_t extent) {
+    const int roll = uniform(rng, 0, 99);
+    return roll < 70 ? uniform(rng, 0, extent > 0 ? extent - 1 : 0) : roll < 90 ? uniform(rng, -4, extent + 4)
+                                                                                 : hostile(rng);
+}
+template <typename R>
+ztg2dRectangle rectangle(R& rng, int32_t w, int32_t h) {
+    ztg2dRectangle r{};
+    if (chance(rng, 70) && w > 0 && h > 0) {
+        // Inside the surface.
+        r.leftTop = {uniform(rng, 0, w - 1), uniform(rng, 0, h - 1)};
+        r.rightDown = {uniform(rng, r.leftTop.x, w - 1), uniform(rng, r.leftTop.y, h - 1)};
+        return r;
+    }
+    r.leftTop = {coordinate(rng, w), coordinate(rng, h)};
+    if (chance(rng, 75)) {
+        r.rightDown = {static_cast<int32_t>(static_cast<uint32_t>(r.leftTop.x) + uniform(rng, 0, w)),
+                       static_cast<int32_t>(static_cast<uint32_t>(r.leftTop.y) + uniform(rng, 0, h))};
+    } else {
+        r.rightDown = {coordinate(rng, w), coordinate(rng, h)};
+    }
+    return r;
+}
+template <typename R>
+ztg2dRect roi(R& rng, int32_t w, int32_t h) {
+    if (chance(rng, 70) && w > 0 && h > 0) {
+        const int32_t x = uniform(rng, 0, w - 1), y = uniform(rng, 0, h - 1);
+        return ztg2dRect{x, y, uniform(rng, 1, w - x), uniform(rng, 1, h - y)};
+    }
+    return ztg2dRect{coordinate(rng, w), coordinate(rng, h), chance(rng, 85) ? uniform(rng, 0, w + 2) : hostile(rng),
+                     chance(rng, 85) ? uniform(rng, 0, h + 2) : hostile(rng)};
+}
+template <typename R>
+ztg2dBlend blend(R& rng) {
+    return static_cast<ztg2dBlend>(chance(rng, 70) ? pick(rng, {0, 2, 16, 17, 19, 32, 49})
+                                                   : pick(rng, {1, 3, 18, 33, 50, 51, 63, 64, 255, -1, INT_MIN,
+                                                                INT_MAX, 0x34, 0x43}));
+}
+template <typename R>
+ztg2dRotation rotation(R& rng) {
+    return static_cast<ztg2dRotation>(chance(rng, 80) ? uniform(rng, 0, 3) : pick(rng, {4, -1, INT_MIN, INT_MAX}));
+}
+template <typename R>
+ztg2dFilterBlitType filter(R& rng) {
+    return static_cast<ztg2dFilterBlitType>(chance(rng, 85) ? uniform(rng, 0, 3) : pick(rng, {4, -1, INT_MAX}));
+}
+template <typename R>
+ztg2dColorStd colorStd(R& rng) {
+    return static_cast<ztg2dColorStd>(chance(rng, 85) ? uniform(rng, 0, 1) : pick(rng, {2, -1, INT_MIN}));
+}
+
+inline std::string describe(const ztg2dRectangle& r) {
+    std::ostringstream os;
+    os << "{(" << r.leftTop.x << "," << r.leftTop.y << ")-(" << r.rightDown.x << "," << r.rightDown.y << ")}";
+    return os.str();
+}
+inline std::string describe(const ztg2dRect& r) {
+    std::ostringstream os;
+    os << "{" << r.x << "," << r.y << " " << r.width << "x" << r.height << "}";
+    return os.str();
+}
+
+inline bool oneOf(ztError_t s, std::initializer_list<ztError_t> allowed) {
+    for (ztError_t a : allowed)
+        if (s == a) return true;
+    return false;
+}
+
+}  // namespace zttest
