@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "zt_z2i_class.h"
 #include "zt_z2i_functions_internal.h"
 #include "zt_z2i_types.h"
 #include "zt_z2i_types_internal.h"
@@ -347,6 +348,153 @@ inline bool oneOf(ztError_t s, std::initializer_list<ztError_t> allowed) {
     for (ztError_t a : allowed)
         if (s == a) return true;
     return false;
+}
+
+// ---- Plain-buffer transposes and mirrors -------------------------------------
+
+// Any plain-buffer call, with its element pointers and selector as void* and int.
+using PlainCall = ztError_t (*)(const void*, int32_t, void*, int32_t, ztg2dSize, int, ztStream_t);
+
+template <typename Elem, typename Selector,
+          ztError_t (*F)(const Elem*, int32_t, Elem*, int32_t, ztg2dSize, Selector, ztStream_t)>
+ztError_t callAs(const void* src, int32_t srcStep, void* dst, int32_t dstStep, ztg2dSize size, int selector,
+                 ztStream_t stream) {
+    return F(static_cast<const Elem*>(src), srcStep, static_cast<Elem*>(dst), dstStep, size,
+             static_cast<Selector>(selector), stream);
+}
+
+struct PlainForm {
+    const char* name;
+    unsigned pixelBytes;
+    bool transpose;
+    PlainCall call;
+};
+
+#define ZT_PLAIN_FORM(Name, Elem, Selector, pixelBytes, transpose) \
+    PlainForm{#Name, pixelBytes, transpose, &callAs<Elem, Selector, Name>}
+#define ZT_PLAIN_FORMS(Name, Elem, Selector, pixelBytes, transpose) \
+    ZT_PLAIN_FORM(Name, Elem, Selector, pixelBytes, transpose),     \
+        ZT_PLAIN_FORM(Name##Async, Elem, Selector, pixelBytes, transpose)
+
+// Every plain-buffer transform, each in both forms.
+inline const PlainForm kPlainForms[] = {
+    ZT_PLAIN_FORMS(ztSurfaceTranspose8uC1, uint8_t, ztg2dTransposeType, 1, true),
+    ZT_PLAIN_FORMS(ztSurfaceTranspose8uC3, uint8_t, ztg2dTransposeType, 3, true),
+    ZT_PLAIN_FORMS(ztSurfaceTranspose8uC4, uint8_t, ztg2dTransposeType, 4, true),
+    ZT_PLAIN_FORMS(ztSurfaceTranspose16uC1, uint16_t, ztg2dTransposeType, 2, true),
+    ZT_PLAIN_FORMS(ztSurfaceTranspose32uC1, uint32_t, ztg2dTransposeType, 4, true),
+    ZT_PLAIN_FORMS(ztSurfaceMirror8uC1, uint8_t, ztg2dAxisType, 1, false),
+    ZT_PLAIN_FORMS(ztSurfaceMirror8uC3, uint8_t, ztg2dAxisType, 3, false),
+    ZT_PLAIN_FORMS(ztSurfaceMirror8uC4, uint8_t, ztg2dAxisType, 4, false),
+    ZT_PLAIN_FORMS(ztSurfaceMirror16uC1, uint16_t, ztg2dAxisType, 2, false),
+    ZT_PLAIN_FORMS(ztSurfaceMirror32uC1, uint32_t, ztg2dAxisType, 4, false),
+};
+
+#undef ZT_PLAIN_FORMS
+#undef ZT_PLAIN_FORM
+
+// A random plain-buffer call: form, size, steps, selector, and what the call
+// documents about them (valid: accepted; then the buffers need srcBytes and
+// dstBytes).
+struct PlainArgs {
+    const PlainForm* form;
+    ztg2dSize size;
+    int32_t srcStep, dstStep;
+    int selector;
+    bool valid;
+    int64_t srcBytes, dstBytes;
+};
+
+template <typename R>
+int32_t plainExtent(R& rng) {
+    return chance(rng, 85) ? uniform(rng, 0, 40) : pick(rng, {-1, -40, INT_MIN, 65536, 1 << 20, INT_MAX});
+}
+
+template <typename R>
+PlainArgs randomPlainArgs(R& rng) {
+    PlainArgs a{};
+    a.form = &kPlainForms[uniform(rng, 0, static_cast<int>(sizeof(kPlainForms) / sizeof(kPlainForms[0])) - 1)];
+    const int64_t bpp = a.form->pixelBytes;
+    a.size = ztg2dSize{plainExtent(rng), plainExtent(rng)};
+    const int64_t w = a.size.width, h = a.size.height;
+    const int64_t dstCols = a.form->transpose ? h : w, dstRows = a.form->transpose ? w : h;
+    const auto step = [&](int64_t cols) -> int32_t {
+        if (chance(rng, 10)) return pick(rng, {-1, -3, INT_MIN, 0, 1, 2, INT_MAX});
+        const int64_t s = std::max<int64_t>(cols, 0) * bpp + (chance(rng, 60) ? uniform(rng, 0, 7) : 0) -
+                          (chance(rng, 5) ? 1 : 0);
+        return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(s, INT_MIN), INT_MAX));
+    };
+    a.srcStep = step(w);
+    a.dstStep = step(dstCols);
+    a.selector = chance(rng, 85) ? uniform(rng, 0, a.form->transpose ? 1 : 2) : pick(rng, {3, -1, INT_MAX});
+    // What the call documents: steps and sizes not negative, fewer than
+    // 2^31 pixels, each step holding a full row, offsets below 2^32.
+    a.valid = a.srcStep >= 0 && a.dstStep >= 0 && w >= 0 && h >= 0 && w * h < (int64_t{1} << 31);
+    if (a.valid && w > 0 && h > 0) {
+        const int64_t ss = a.srcStep / bpp, ds = a.dstStep / bpp;
+        a.valid = ss >= w && ds >= dstCols;
+        a.srcBytes = ((h - 1) * ss + w) * bpp;
+        a.dstBytes = ((dstRows - 1) * ds + dstCols) * bpp;
+    }
+    return a;
+}
+
+// ---- Tiled conversion -----------------------------------------------------------
+
+// A random tiled conversion: sizes, paddings and formats, whether the call
+// documents a refusal, and the buffers a valid call reads and writes. Calls
+// neither refused nor valid describe images larger than a quick test
+// allocates.
+struct TiledArgs {
+    uint32_t width, height, padW, padH, dstPad;
+    int srcFormat, dstFormat;
+    bool valid, refused;
+    uint64_t srcBytes, dstBytes;
+};
+
+template <typename R>
+TiledArgs randomTiledArgs(R& rng) {
+    TiledArgs a{};
+    const auto extent = [&]() {
+        const int roll = uniform(rng, 0, 99);
+        return static_cast<uint32_t>(roll < 75 ? 2 * uniform(rng, 0, 20) : roll < 92 ? uniform(rng, 0, 40)
+                                                                                     : pick(rng, {-1, -2}));
+    };
+    a.width = extent();
+    a.height = extent();
+    a.padW = static_cast<uint32_t>(uniform(rng, 0, 8));
+    if (chance(rng, 80)) a.padW += (4u - (a.width + a.padW) % 4u) % 4u;
+    a.padH = static_cast<uint32_t>(uniform(rng, 0, 8));
+    if (chance(rng, 90)) a.padH += (4u - (a.height + a.padH) % 4u) % 4u;
+    a.dstPad = static_cast<uint32_t>(uniform(rng, 0, 5));
+    if (chance(rng, 5)) a.padW = static_cast<uint32_t>(pick(rng, {-4, -8, INT_MAX}));
+    if (chance(rng, 5)) a.padH = static_cast<uint32_t>(pick(rng, {-1, -4, INT_MAX}));
+    if (chance(rng, 5)) a.dstPad = static_cast<uint32_t>(pick(rng, {-1, -2, INT_MAX}));
+    a.srcFormat = chance(rng, 90) ? uniform(rng, 0, 1) : pick(rng, {2, -1, 100});
+    a.dstFormat = chance(rng, 60) ? pick(rng, {36, 37, 42, 43}) : pick(rng, {0, 41, 50, -1, 52});
+    const bool tenBit = a.srcFormat != ztg2dFormatTiledNV12;
+
+    // What the call documents: even sizes, a padded width of whole
+    // tiles, offsets below 2^32 (here: small buffers only).
+    const uint64_t w = a.width, h = a.height, wp = w + a.padW, hp = h + a.padH, pitch = w + a.dstPad;
+    a.valid = w % 2 == 0 && h % 2 == 0 && wp % 4 == 0 && wp < 4096 && hp < 4096 && pitch < 4096;
+    a.srcBytes = 64;
+    a.dstBytes = 64;
+    if (a.valid && w > 0 && h > 0) {
+        // Tiled planes in whole tile rows; the chroma plane starts after
+        // the padded luma plane.
+        const uint64_t tileRow = tenBit ? 5 * wp : 4 * wp;
+        const uint64_t chromaStart = tenBit ? (wp * 5 * hp) >> 2 : wp * hp;
+        const bool chroma = a.dstFormat == (tenBit ? ztg2dFormatP010LSB : ztg2dFormatNV12) ||
+                            a.dstFormat == (tenBit ? ztg2dFormatI010 : ztg2dFormatI420);
+        a.srcBytes = std::max((h + 3) / 4 * tileRow, chroma ? chromaStart + (h / 2 + 3) / 4 * tileRow : 0);
+        const uint64_t luma = pitch * h;
+        const bool planar = a.dstFormat == (tenBit ? ztg2dFormatI010 : ztg2dFormatI420);
+        const uint64_t samples = !chroma ? luma : planar ? luma + 2 * (luma / 4) : luma + luma / 2;
+        a.dstBytes = samples * (tenBit ? 2 : 1);
+    }
+    a.refused = w % 2 != 0 || h % 2 != 0 || wp % 4 != 0;
+    return a;
 }
 
 }  // namespace zttest

@@ -390,66 +390,21 @@ TEST(RandomArgumentsBlit, NormalizeStaysInsideTheFloatPlanes) {
 
 // ---- Plain-buffer transposes and mirrors ------------------------------------
 
-using zttest::PlainCall;
+using zttest::PlainForm;
 
-struct PlainForm {
-    const char* name;
-    unsigned pixelBytes;
-    bool transpose;
-    PlainCall call;
-};
-
-#define ZT_RANDOM_FORM(Name, Elem, Selector, pixelBytes, transpose) \
-    PlainForm{#Name, pixelBytes, transpose, &zttest::callAs<Elem, Selector, Name>}
-
-const PlainForm kPlainForms[] = {
-    ZT_RANDOM_FORM(ztSurfaceTranspose8uC1, uint8_t, ztg2dTransposeType, 1, true),
-    ZT_RANDOM_FORM(ztSurfaceTranspose8uC3, uint8_t, ztg2dTransposeType, 3, true),
-    ZT_RANDOM_FORM(ztSurfaceTranspose8uC4, uint8_t, ztg2dTransposeType, 4, true),
-    ZT_RANDOM_FORM(ztSurfaceTranspose16uC1, uint16_t, ztg2dTransposeType, 2, true),
-    ZT_RANDOM_FORM(ztSurfaceTranspose32uC1, uint32_t, ztg2dTransposeType, 4, true),
-    ZT_RANDOM_FORM(ztSurfaceTranspose32uC1Async, uint32_t, ztg2dTransposeType, 4, true),
-    ZT_RANDOM_FORM(ztSurfaceMirror8uC1, uint8_t, ztg2dAxisType, 1, false),
-    ZT_RANDOM_FORM(ztSurfaceMirror8uC3, uint8_t, ztg2dAxisType, 3, false),
-    ZT_RANDOM_FORM(ztSurfaceMirror8uC3Async, uint8_t, ztg2dAxisType, 3, false),
-    ZT_RANDOM_FORM(ztSurfaceMirror8uC4, uint8_t, ztg2dAxisType, 4, false),
-    ZT_RANDOM_FORM(ztSurfaceMirror16uC1, uint16_t, ztg2dAxisType, 2, false),
-    ZT_RANDOM_FORM(ztSurfaceMirror32uC1, uint32_t, ztg2dAxisType, 4, false),
-};
-
-#undef ZT_RANDOM_FORM
-
-int32_t plainExtent(Rng& rng) {
-    return chance(rng, 85) ? uniform(rng, 0, 40) : pick(rng, {-1, -40, INT_MIN, 65536, 1 << 20, INT_MAX});
-}
+using zttest::kPlainForms;
 
 TEST(RandomArgumentsTransposeMirror, StayInsideTheBuffers) {
     Tally tally{"transpose and mirror"};
     Rng rng(seedOf(99u));
     for (int i = 0; i < 4000; ++i) {
-        const PlainForm& f = kPlainForms[uniform(rng, 0, static_cast<int>(std::size(kPlainForms)) - 1)];
-        const int64_t bpp = f.pixelBytes;
-        const ztg2dSize size{plainExtent(rng), plainExtent(rng)};
-        const int64_t w = size.width, h = size.height;
-        const int64_t dstCols = f.transpose ? h : w, dstRows = f.transpose ? w : h;
-        const auto step = [&](int64_t cols) -> int32_t {
-            if (chance(rng, 10)) return pick(rng, {-1, -3, INT_MIN, 0, 1, 2, INT_MAX});
-            const int64_t s = std::max<int64_t>(cols, 0) * bpp + (chance(rng, 60) ? uniform(rng, 0, 7) : 0) -
-                              (chance(rng, 5) ? 1 : 0);
-            return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(s, INT_MIN), INT_MAX));
-        };
-        const int32_t srcStep = step(w), dstStep = step(dstCols);
-        const int selector = chance(rng, 85) ? uniform(rng, 0, f.transpose ? 1 : 2) : pick(rng, {3, -1, INT_MAX});
-        // What the call documents: steps and sizes not negative, fewer than
-        // 2^31 pixels, each step holding a full row, offsets below 2^32.
-        bool valid = srcStep >= 0 && dstStep >= 0 && w >= 0 && h >= 0 && w * h < (int64_t{1} << 31);
-        int64_t srcBytes = 0, dstBytes = 0;
-        if (valid && w > 0 && h > 0) {
-            const int64_t ss = srcStep / bpp, ds = dstStep / bpp;
-            valid = ss >= w && ds >= dstCols;
-            srcBytes = ((h - 1) * ss + w) * bpp;
-            dstBytes = ((dstRows - 1) * ds + dstCols) * bpp;
-        }
+        const zttest::PlainArgs a = zttest::randomPlainArgs(rng);
+        const PlainForm& f = *a.form;
+        const ztg2dSize size = a.size;
+        const int64_t w = size.width, h = size.height, srcBytes = a.srcBytes, dstBytes = a.dstBytes;
+        const int32_t srcStep = a.srcStep, dstStep = a.dstStep;
+        const int selector = a.selector;
+        const bool valid = a.valid;
         // Valid calls too large for a quick test are not made.
         if (valid && (srcBytes > (1 << 18) || dstBytes > (1 << 18))) continue;
         const bool nullSrc = chance(rng, 3), nullDst = chance(rng, 3);
@@ -480,43 +435,11 @@ TEST(RandomArgumentsTiled, StaysInsideTheBuffers) {
     Tally tally{"tiled conversion"};
     Rng rng(seedOf(2718u));
     for (int i = 0; i < 2500; ++i) {
-        const auto extent = [&]() {
-            const int roll = uniform(rng, 0, 99);
-            return static_cast<uint32_t>(roll < 75 ? 2 * uniform(rng, 0, 20) : roll < 92 ? uniform(rng, 0, 40)
-                                                                                         : pick(rng, {-1, -2}));
-        };
-        const uint32_t width = extent(), height = extent();
-        uint32_t padW = static_cast<uint32_t>(uniform(rng, 0, 8));
-        if (chance(rng, 80)) padW += (4u - (width + padW) % 4u) % 4u;
-        uint32_t padH = static_cast<uint32_t>(uniform(rng, 0, 8));
-        if (chance(rng, 90)) padH += (4u - (height + padH) % 4u) % 4u;
-        uint32_t dstPad = static_cast<uint32_t>(uniform(rng, 0, 5));
-        if (chance(rng, 5)) padW = static_cast<uint32_t>(pick(rng, {-4, -8, INT_MAX}));
-        if (chance(rng, 5)) padH = static_cast<uint32_t>(pick(rng, {-1, -4, INT_MAX}));
-        if (chance(rng, 5)) dstPad = static_cast<uint32_t>(pick(rng, {-1, -2, INT_MAX}));
-        const int srcFormat = chance(rng, 90) ? uniform(rng, 0, 1) : pick(rng, {2, -1, 100});
-        const int dstFormat = chance(rng, 60) ? pick(rng, {36, 37, 42, 43}) : pick(rng, {0, 41, 50, -1, 52});
-        const bool tenBit = srcFormat != ztg2dFormatTiledNV12;
-
-        // What the call documents: even sizes, a padded width of whole
-        // tiles, offsets below 2^32 (here: small buffers only).
-        const uint64_t w = width, h = height, wp = w + padW, hp = h + padH, pitch = w + dstPad;
-        bool valid = w % 2 == 0 && h % 2 == 0 && wp % 4 == 0 && wp < 4096 && hp < 4096 && pitch < 4096;
-        uint64_t srcBytes = 64, dstBytes = 64;
-        if (valid && w > 0 && h > 0) {
-            // Tiled planes in whole tile rows; the chroma plane starts after
-            // the padded luma plane.
-            const uint64_t tileRow = tenBit ? 5 * wp : 4 * wp;
-            const uint64_t chromaStart = tenBit ? (wp * 5 * hp) >> 2 : wp * hp;
-            const bool chroma = dstFormat == (tenBit ? ztg2dFormatP010LSB : ztg2dFormatNV12) ||
-                                dstFormat == (tenBit ? ztg2dFormatI010 : ztg2dFormatI420);
-            srcBytes = std::max((h + 3) / 4 * tileRow, chroma ? chromaStart + (h / 2 + 3) / 4 * tileRow : 0);
-            const uint64_t luma = pitch * h;
-            const bool planar = dstFormat == (tenBit ? ztg2dFormatI010 : ztg2dFormatI420);
-            const uint64_t samples = !chroma ? luma : planar ? luma + 2 * (luma / 4) : luma + luma / 2;
-            dstBytes = samples * (tenBit ? 2 : 1);
-        }
-        const bool refused = w % 2 != 0 || h % 2 != 0 || wp % 4 != 0;
+        const zttest::TiledArgs a = zttest::randomTiledArgs(rng);
+        const uint32_t width = a.width, height = a.height, padW = a.padW, padH = a.padH, dstPad = a.dstPad;
+        const int srcFormat = a.srcFormat, dstFormat = a.dstFormat;
+        const bool valid = a.valid, refused = a.refused;
+        const uint64_t srcBytes = a.srcBytes, dstBytes = a.dstBytes;
         // Paddings beyond the small buffers describe larger images than the
         // test allocates: such calls are not made.
         if (!valid && !refused) continue;
