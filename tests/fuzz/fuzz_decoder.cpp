@@ -99,6 +99,10 @@ struct Setup {
 
 using Snap = std::vector<std::vector<std::vector<uint8_t>>>;
 
+// The statuses the operations return: success and the library's refusals.
+const std::initializer_list<ztError_t> kLibrary = {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter,
+                                                   ztErrorNotYetImplemented};
+
 struct Entry {
     std::unique_ptr<GuardedSurface> surface;
     bool floats = false;
@@ -113,19 +117,19 @@ public:
         ztg2dSurfSetAlphaParamDesc zero{};
         (void)ztSurfaceSetGlobalAlpha(&zero, nullptr);
         const int surfaces = uniform(in_, 1, 4);
-        for (int i = 0; i < surfaces; ++i) pool_.push_back(makeSurface());
+        for (int i = 0; i < surfaces; ++i) pool_.push_back(makeSurface(i));
         const int calls = uniform(in_, 1, 8);
         for (int i = 0; i < calls && !(i > 0 && in_.exhausted()); ++i) call(i);
         (void)ztSurfaceSetGlobalAlpha(&zero, nullptr);
     }
 
 private:
-    Entry makeSurface() {
+    Entry makeSurface(int index) {
         Entry e;
         e.floats = chance(in_, 25);
         const int maxSide = chance(in_, 8) ? 300 : 40;
         e.surface = std::make_unique<GuardedSurface>(in_, e.floats, maxSide);
-        g_trace += " surface " + std::to_string(pool_.size()) + (e.floats ? " (float planes) " : " ") +
+        g_trace += " surface " + std::to_string(index) + (e.floats ? " (float planes) " : " ") +
                    e.surface->text() + "\n";
         if (e.surface->createStatus() != ztSuccess)
             finding("surface creation returned " + std::to_string(e.surface->createStatus()));
@@ -191,3 +195,400 @@ private:
         }
     }
 
+
+    // Records the call before it runs, so that a sanitizer report shows it.
+    void begin(const std::ostringstream& os) { g_trace += os.str() + "\n"; }
+
+    void fill(std::ostringstream& os, bool async, const Snap& before) {
+        const int d = pickSurface();
+        ztg2dSurfFillParamDesc p{};
+        p.dstRectangle = zttest::rectangle(in_, at(d).width(), at(d).height());
+        p.blend = zttest::blend(in_);
+        p.color = colour();
+        const bool nullRecord = chance(in_, 2);
+        const ztg2dSurface_t h = handle(d);
+        const ztStream_t s = stream();
+        os << "Fill surface " << d << (h ? "" : " (null handle)") << " rect " << describe(p.dstRectangle) << " blend "
+           << p.blend << (nullRecord ? " null record" : "");
+        begin(os);
+        ztg2dSurfFillParamDesc* r = nullRecord ? nullptr : &p;
+        const ztError_t status = async ? ztSurfaceFillAsync(h, r, s) : ztSurfaceFill(h, r, s);
+        (void)ztDeviceSynchronize();
+        check(os.str(), status, kLibrary, d, {}, before);
+    }
+
+    // The blit forms: Blit, FilterBlit, BlitROI, FilterBlitROI.
+    void blit(int form, std::ostringstream& os, bool async, const Snap& before) {
+        const int d = pickSurface(), s = pickSurface();
+        const ztg2dSurface_t dh = handle(d), sh = handle(s);
+        const int32_t dw = at(d).width(), dhh = at(d).height(), sw = at(s).width(), shh = at(s).height();
+        const bool nullRecord = chance(in_, 2);
+        const ztStream_t st = stream();
+        os << "surface " << d << (dh ? "" : " (null handle)") << " <- surface " << s << (sh ? "" : " (null handle)")
+           << (nullRecord ? " null record " : " ");
+        ztError_t status;
+        if (form == 1 || form == 3) {
+            ztg2dSurfBlitParamDesc p{};
+            ztg2dSurfBlitParamROI q{};
+            if (form == 1) {
+                p.dstRectangle = zttest::rectangle(in_, dw, dhh);
+                p.srcRectangle = zttest::rectangle(in_, sw, shh);
+                os << "Blit dst " << describe(p.dstRectangle) << " src " << describe(p.srcRectangle);
+            } else {
+                q.dstRectangle = zttest::roi(in_, dw, dhh);
+                q.srcRectangle = zttest::roi(in_, sw, shh);
+                os << "BlitROI dst " << describe(q.dstRectangle) << " src " << describe(q.srcRectangle);
+            }
+            p.blend = q.blend = zttest::blend(in_);
+            p.rotation = q.rotation = zttest::rotation(in_);
+            p.colorstd = q.colorstd = zttest::colorStd(in_);
+            os << " blend " << p.blend << " rotation " << p.rotation << " colorstd " << p.colorstd;
+            begin(os);
+            if (form == 1) {
+                ztg2dSurfBlitParamDesc* r = nullRecord ? nullptr : &p;
+                status = async ? ztSurfaceBlitAsync(dh, sh, r, st) : ztSurfaceBlit(dh, sh, r, st);
+            } else {
+                ztg2dSurfBlitParamROI* r = nullRecord ? nullptr : &q;
+                status = async ? ztSurfaceBlitROIAsync(dh, sh, r, st) : ztSurfaceBlitROI(dh, sh, r, st);
+            }
+        } else {
+            ztg2dSurfFilterBlitParamDesc p{};
+            ztg2dSurfFilterBlitParamROI q{};
+            if (form == 2) {
+                p = filterRecord(d, s);
+                os << "FilterBlit " << describe(p);
+            } else {
+                q.dstRectangle = zttest::roi(in_, dw, dhh);
+                q.dstSubRectangle = chance(in_, 50) ? q.dstRectangle : zttest::roi(in_, dw, dhh);
+                q.srcRectangle = zttest::roi(in_, sw, shh);
+                q.blend = zttest::blend(in_);
+                q.rotation = zttest::rotation(in_);
+                q.filterType = zttest::filter(in_);
+                q.colorstd = zttest::colorStd(in_);
+                os << "FilterBlitROI dst " << describe(q.dstRectangle) << " sub " << describe(q.dstSubRectangle)
+                   << " src " << describe(q.srcRectangle) << " blend " << q.blend << " rotation " << q.rotation
+                   << " filter " << q.filterType << " colorstd " << q.colorstd;
+            }
+            begin(os);
+            if (form == 2) {
+                ztg2dSurfFilterBlitParamDesc* r = nullRecord ? nullptr : &p;
+                status = async ? ztSurfaceFilterBlitAsync(dh, sh, r, st) : ztSurfaceFilterBlit(dh, sh, r, st);
+            } else {
+                ztg2dSurfFilterBlitParamROI* r = nullRecord ? nullptr : &q;
+                status = async ? ztSurfaceFilterBlitROIAsync(dh, sh, r, st) : ztSurfaceFilterBlitROI(dh, sh, r, st);
+            }
+        }
+        (void)ztDeviceSynchronize();
+        check(os.str(), status, kLibrary, d, {s}, before);
+    }
+
+    ztg2dSurfFilterBlitParamDesc filterRecord(int d, int s) {
+        ztg2dSurfFilterBlitParamDesc p{};
+        const int32_t dw = d >= 0 ? at(d).width() : 8, dh = d >= 0 ? at(d).height() : 8;
+        const int32_t sw = s >= 0 ? at(s).width() : 8, sh = s >= 0 ? at(s).height() : 8;
+        p.dstRectangle = zttest::rectangle(in_, dw, dh);
+        p.dstSubRectangle = chance(in_, 50) ? p.dstRectangle : zttest::rectangle(in_, dw, dh);
+        p.srcRectangle = zttest::rectangle(in_, sw, sh);
+        p.blend = zttest::blend(in_);
+        p.rotation = zttest::rotation(in_);
+        p.filterType = zttest::filter(in_);
+        p.colorstd = zttest::colorStd(in_);
+        return p;
+    }
+    static std::string describe(const ztg2dSurfFilterBlitParamDesc& p) {
+        std::ostringstream os;
+        os << "dst " << zttest::describe(p.dstRectangle) << " sub " << zttest::describe(p.dstSubRectangle) << " src "
+           << zttest::describe(p.srcRectangle) << " blend " << p.blend << " rotation " << p.rotation << " filter "
+           << p.filterType << " colorstd " << p.colorstd;
+        return os.str();
+    }
+    static std::string describe(const ztg2dRectangle& r) { return zttest::describe(r); }
+    static std::string describe(const ztg2dRect& r) { return zttest::describe(r); }
+
+    void multiSource(std::ostringstream& os, bool async, const Snap& before) {
+        const int d = pickSurface();
+        auto rec = std::make_unique<ztg2dSurfMultiSourceBlitParamDesc>();
+        std::memset(rec.get(), 0, sizeof(*rec));
+        const int entries = uniform(in_, 1, 4);
+        rec->blitMask = chance(in_, 85) ? static_cast<uint32_t>(uniform(in_, 0, (1 << entries) - 1)) : in_();
+        const bool nullRecord = chance(in_, 2);
+        os << "MultiSourceBlit into surface " << d << " mask " << rec->blitMask << (nullRecord ? " null record" : "");
+        std::vector<int> sources;
+        for (int e = 0; e < 32; ++e) {
+            if ((rec->blitMask & (1u << e)) == 0) continue;
+            const int s = chance(in_, 5) ? -1 : pickSurface();
+            ztg2dMultiSourceParamDesc& entry = rec->multiSourceArgs[e];
+            entry.source = s < 0 ? nullptr : at(s).handle();
+            entry.filterArgs = filterRecord(d, s);
+            if (s >= 0) sources.push_back(s);
+            os << "\n   entry " << e << " source " << s << " " << describe(entry.filterArgs);
+        }
+        const ztg2dSurface_t dh = handle(d);
+        const ztStream_t st = stream();
+        begin(os);
+        ztg2dSurfMultiSourceBlitParamDesc* r = nullRecord ? nullptr : rec.get();
+        const ztError_t status = async ? ztSurfaceMultiSourceBlitAsync(dh, r, st) : ztSurfaceMultiSourceBlit(dh, r, st);
+        (void)ztDeviceSynchronize();
+        check(os.str(), status, kLibrary, d, sources, before, true);
+    }
+
+    void normalize(std::ostringstream& os, bool async, const Snap& before) {
+        std::vector<int> floatSurfaces;
+        for (size_t i = 0; i < pool_.size(); ++i)
+            if (pool_[i].floats) floatSurfaces.push_back(static_cast<int>(i));
+        if (floatSurfaces.empty()) return;
+        const int d = floatSurfaces[static_cast<size_t>(uniform(in_, 0, static_cast<int>(floatSurfaces.size()) - 1))];
+        const int s = pickSurface();
+        ztg2dSurfFilterBlitParamDesc p = filterRecord(d, s);
+        if (chance(in_, 60)) p.blend = ztg2dBlendNone;
+        float mean[4], stdev[4];
+        for (int k = 0; k < 4; ++k) {
+            mean[k] = static_cast<float>(uniform(in_, -100, 100)) / 100.0f;
+            stdev[k] = chance(in_, 5) ? 0.0f : static_cast<float>(uniform(in_, 1, 100)) / 100.0f;
+        }
+        const bool nullMean = chance(in_, 2), nullStd = chance(in_, 2), nullRecord = chance(in_, 2);
+        const ztg2dSurface_t dh = handle(d), sh = handle(s);
+        const ztStream_t st = stream();
+        os << "FilterBlitNormalize surface " << d << (dh ? "" : " (null handle)") << " <- surface " << s
+           << (sh ? "" : " (null handle)") << " " << describe(p) << (nullMean ? " null mean" : "")
+           << (nullStd ? " null std" : "") << (nullRecord ? " null record" : "");
+        begin(os);
+        ztg2dSurfFilterBlitParamDesc* r = nullRecord ? nullptr : &p;
+        float* m = nullMean ? nullptr : mean;
+        float* sd = nullStd ? nullptr : stdev;
+        const ztError_t status = async ? ztSurfaceFilterBlitNormalizeAsync(dh, sh, r, m, sd, st)
+                                       : ztSurfaceFilterBlitNormalize(dh, sh, r, m, sd, st);
+        (void)ztDeviceSynchronize();
+        check(os.str(), status, kLibrary, d, {s}, before);
+    }
+
+    // Overlay, perf blit, rotation and transposition.
+    void twoSurface(int op, std::ostringstream& os, bool async, const Snap& before) {
+        const int d = pickSurface(), s = pickSurface();
+        const ztg2dSurface_t dh = handle(d), sh = handle(s);
+        const bool nullRecord = chance(in_, 2);
+        const ztStream_t st = stream();
+        os << "surface " << d << (dh ? "" : " (null handle)") << " <- surface " << s << (sh ? "" : " (null handle)")
+           << " ";
+        ztError_t status;
+        if (op == 7) {
+            ztg2dSurfOverlayParamDesc p{};
+            p.dstRectangle = zttest::rectangle(in_, at(d).width(), at(d).height());
+            p.srcRectangle = zttest::rectangle(in_, at(s).width(), at(s).height());
+            p.blend = zttest::blend(in_);
+            os << "Overlay dst " << describe(p.dstRectangle) << " src " << describe(p.srcRectangle) << " blend "
+               << p.blend << (nullRecord ? " null record" : "");
+            begin(os);
+            ztg2dSurfOverlayParamDesc* r = nullRecord ? nullptr : &p;
+            status = async ? ztSurfaceOverlayAsync(dh, sh, r, st) : ztSurfaceOverlay(dh, sh, r, st);
+        } else if (op == 8) {
+            ztg2dSurfFilterBlitParamDesc p = filterRecord(d, s);
+            os << "FilterBlitPerf " << describe(p) << (nullRecord ? " null record" : "");
+            begin(os);
+            ztg2dSurfFilterBlitParamDesc* r = nullRecord ? nullptr : &p;
+            status = async ? ztSurfaceFilterBlitPerfAsync(dh, sh, r, st) : ztSurfaceFilterBlitPerf(dh, sh, r, st);
+        } else if (op == 9) {
+            const ztg2dRotation rot = zttest::rotation(in_);
+            os << "Rotate " << rot;
+            begin(os);
+            status = async ? ztSurfaceRotateAsync(dh, sh, rot, st) : ztSurfaceRotate(dh, sh, rot, st);
+        } else {
+            os << "Transpose";
+            begin(os);
+            status = async ? ztSurfaceTransposeAsync(dh, sh, st) : ztSurfaceTranspose(dh, sh, st);
+        }
+        (void)ztDeviceSynchronize();
+        check(os.str(), status, kLibrary, d, {s}, before);
+    }
+
+    uint32_t thickness() {
+        return chance(in_, 90) ? static_cast<uint32_t>(uniform(in_, 0, 6))
+                               : static_cast<uint32_t>(pick(in_, {64, 1000, 65536, INT_MAX, -1}));
+    }
+
+    void line(std::ostringstream& os, bool async, const Snap& before) {
+        const int d = pickSurface();
+        const int32_t w = at(d).width(), h = at(d).height();
+        ztg2dSurfLineParamDesc p{};
+        p.clipRectangle = zttest::rectangle(in_, w, h);
+        p.start = {zttest::coordinate(in_, w), zttest::coordinate(in_, h)};
+        p.end = {zttest::coordinate(in_, w), zttest::coordinate(in_, h)};
+        p.blend = zttest::blend(in_);
+        p.color = colour();
+        p.lineThickness = thickness();
+        const bool nullRecord = chance(in_, 2);
+        const ztg2dSurface_t dh = handle(d);
+        const ztStream_t st = stream();
+        os << "DrawLine surface " << d << (dh ? "" : " (null handle)") << " clip " << describe(p.clipRectangle)
+           << " from (" << p.start.x << "," << p.start.y << ") to (" << p.end.x << "," << p.end.y << ") blend "
+           << p.blend << " thickness " << p.lineThickness << (nullRecord ? " null record" : "");
+        begin(os);
+        ztg2dSurfLineParamDesc* r = nullRecord ? nullptr : &p;
+        const ztError_t status = async ? ztSurfaceDrawLineAsync(dh, r, st) : ztSurfaceDrawLine(dh, r, st);
+        (void)ztDeviceSynchronize();
+        check(os.str(), status, kLibrary, d, {}, before);
+    }
+
+    void box(std::ostringstream& os, bool async, const Snap& before) {
+        const int d = pickSurface();
+        const int32_t w = at(d).width(), h = at(d).height();
+        ztg2dSurfBoxParamDesc p{};
+        p.clipRectangle = zttest::rectangle(in_, w, h);
+        p.blend = zttest::blend(in_);
+        p.color = colour();
+        p.lineThickness = thickness();
+        std::vector<ztg2dRectangle> boxes(static_cast<size_t>(uniform(in_, 0, 4)));
+        for (auto& b : boxes) b = zttest::rectangle(in_, w, h);
+        p.boxNum = static_cast<uint32_t>(boxes.size());
+        // A null box list with boxes to draw: the copy fails, nothing is drawn.
+        p.pBoxRectangle = chance(in_, 5) ? nullptr : boxes.data();
+        const bool nullRecord = chance(in_, 2);
+        const ztg2dSurface_t dh = handle(d);
+        const ztStream_t st = stream();
+        os << "DrawBox surface " << d << (dh ? "" : " (null handle)") << " clip " << describe(p.clipRectangle)
+           << " blend " << p.blend << " thickness " << p.lineThickness << " boxes " << p.boxNum
+           << (p.pBoxRectangle ? "" : " (null list)") << (nullRecord ? " null record" : "");
+        for (const auto& b : boxes) os << " " << describe(b);
+        begin(os);
+        ztg2dSurfBoxParamDesc* r = nullRecord ? nullptr : &p;
+        const ztError_t status = async ? ztSurfaceDrawBoxAsync(dh, r, st) : ztSurfaceDrawBox(dh, r, st);
+        (void)ztDeviceSynchronize();
+        const bool nothingToDraw = p.pBoxRectangle == nullptr && p.boxNum > 0;
+        check(os.str(), status, kLibrary, d, {}, before);
+        if (nothingToDraw && !nullRecord && at(d).snapshot() != before[static_cast<size_t>(d)])
+            finding(os.str() + ": drawn from a box list that was never copied");
+    }
+
+    void plain(std::ostringstream& os) {
+        const zttest::PlainArgs a = zttest::randomPlainArgs(in_);
+        // Valid calls over large buffers are not made: they describe images
+        // larger than a case allocates.
+        if (a.valid && (a.srcBytes > (1 << 18) || a.dstBytes > (1 << 18))) return;
+        const bool nullSrc = chance(in_, 3), nullDst = chance(in_, 3);
+        const ztStream_t st = stream();
+        os << a.form->name << " " << a.size.width << "x" << a.size.height << " srcStep " << a.srcStep << " dstStep "
+           << a.dstStep << " selector " << a.selector << (nullSrc ? " null src" : "") << (nullDst ? " null dst" : "");
+        begin(os);
+        Region src(static_cast<size_t>(a.valid ? a.srcBytes : 64), in_);
+        Region dst(static_cast<size_t>(a.valid ? a.dstBytes : 64), in_);
+        const auto srcBefore = src.contents(), dstBefore = dst.contents();
+        const ztError_t status = a.form->call(nullSrc ? nullptr : src.data(), a.srcStep, nullDst ? nullptr : dst.data(),
+                                              a.dstStep, a.size, a.selector, st);
+        (void)ztDeviceSynchronize();
+        const bool refused = nullSrc || nullDst || !a.valid;
+        if (status != (refused ? ztErrorInvalidParameter : ztSuccess)) finding(os.str() + ": status " + std::to_string(status));
+        if (!src.guardsIntact() || !dst.guardsIntact()) finding(os.str() + ": guard written");
+        if (src.contents() != srcBefore) finding(os.str() + ": source written");
+        if (refused && dst.contents() != dstBefore) finding(os.str() + ": refused call wrote");
+    }
+
+    void tiled(std::ostringstream& os, bool async) {
+        const zttest::TiledArgs a = zttest::randomTiledArgs(in_);
+        if (!a.valid && !a.refused) return;
+        const bool nullSrc = chance(in_, 3), nullDst = chance(in_, 3);
+        const ztStream_t st = stream();
+        os << "ConvertFromTiled " << a.width << "x" << a.height << " srcPadding " << a.padW << "x" << a.padH
+           << " srcFormat " << a.srcFormat << " dstPadding " << a.dstPad << " dstFormat " << a.dstFormat << " src "
+           << a.srcBytes << " bytes, dst " << a.dstBytes << " bytes" << (nullSrc ? " null src" : "")
+           << (nullDst ? " null dst" : "");
+        begin(os);
+        Region src(a.srcBytes, in_), dst(a.dstBytes, in_);
+        const auto srcBefore = src.contents(), dstBefore = dst.contents();
+        const auto call = async ? ztSurfaceConvertFromTiledAsync : ztSurfaceConvertFromTiled;
+        const ztError_t status =
+            call(nullSrc ? nullptr : src.data(), a.padW, a.padH, static_cast<ztg2dFormatTiled>(a.srcFormat),
+                 nullDst ? nullptr : dst.data(), a.dstPad, static_cast<ztg2dFormat>(a.dstFormat), a.width, a.height, st);
+        (void)ztDeviceSynchronize();
+        const bool refused = a.refused || nullSrc || nullDst;
+        if (status != (refused ? ztErrorInvalidValue : ztSuccess)) finding(os.str() + ": status " + std::to_string(status));
+        if (!src.guardsIntact() || !dst.guardsIntact()) finding(os.str() + ": guard written");
+        if (src.contents() != srcBefore) finding(os.str() + ": source written");
+        if (refused && dst.contents() != dstBefore) finding(os.str() + ": refused call wrote");
+    }
+
+    void globalAlpha(std::ostringstream& os) {
+        ztg2dSurfSetAlphaParamDesc a{};
+        a.dstMode = static_cast<uint32_t>(chance(in_, 80) ? uniform(in_, 0, 2) : pick(in_, {3, -1}));
+        a.srcMode = static_cast<uint32_t>(chance(in_, 80) ? uniform(in_, 0, 2) : pick(in_, {3, -1}));
+        a.dstValue = static_cast<uint32_t>(chance(in_, 80) ? uniform(in_, 0, 255) : pick(in_, {256, -1}));
+        a.srcValue = static_cast<uint32_t>(chance(in_, 80) ? uniform(in_, 0, 255) : pick(in_, {256, -1}));
+        const bool nullRecord = chance(in_, 3);
+        os << "SetGlobalAlpha dst " << a.dstMode << "/" << a.dstValue << " src " << a.srcMode << "/" << a.srcValue
+           << (nullRecord ? " null record" : "");
+        begin(os);
+        const ztError_t status = ztSurfaceSetGlobalAlpha(nullRecord ? nullptr : &a, stream());
+        if (!zttest::oneOf(status, kLibrary)) finding(os.str() + ": status " + std::to_string(status));
+    }
+
+    void queries(std::ostringstream& os) {
+        const auto side = [&]() -> uint32_t {
+            return chance(in_, 70) ? static_cast<uint32_t>(uniform(in_, 0, 4096))
+                                   : static_cast<uint32_t>(zttest::hostile(in_));
+        };
+        const uint32_t w = side(), h = side();
+        const int format = chance(in_, 94) ? uniform(in_, 0, 51) : pick(in_, {-1, 52, INT_MIN, INT_MAX});
+        const int tiling = pick(in_, {0, 1, 2, 3, -1});
+        const int nulls = uniform(in_, 0, 7);
+        const int s = pickSurface();
+        const ztg2dSurface_t sh = handle(s);
+        os << "queries " << w << "x" << h << " format " << format << " tiling " << tiling << " nulls " << nulls
+           << " GetAttr surface " << s << (sh ? "" : " (null handle)");
+        begin(os);
+        uint32_t size = 0, aligned = 0, aw = 0, ah = 0, as = 0;
+        const ztError_t s1 = ztSurfaceCalculateBufferSize(w, h, static_cast<ztg2dFormat>(format),
+                                                          static_cast<ztg2dTiling>(tiling), (nulls & 1) ? nullptr : &size,
+                                                          (nulls & 2) ? nullptr : &aligned);
+        const ztError_t s2 = ztSurfaceGetAlign(static_cast<ztg2dFormat>(format), static_cast<ztg2dTiling>(tiling),
+                                               (nulls & 1) ? nullptr : &aw, (nulls & 2) ? nullptr : &ah,
+                                               (nulls & 4) ? nullptr : &as);
+        ztg2dSurfResourceDesc attr{};
+        const ztError_t s3 = ztSurfaceGetAttr(sh, (nulls & 4) ? nullptr : &attr);
+        for (ztError_t st : {s1, s2, s3})
+            if (!zttest::oneOf(st, kLibrary)) finding(os.str() + ": status " + std::to_string(st));
+        if (s1 == ztSuccess && (nulls & 3) == 0 && aligned < size) finding(os.str() + ": aligned size below size");
+    }
+
+    void text(std::ostringstream& os, bool async, const Snap& before) {
+        const int d = pickSurface();
+        const ztg2dSurface_t dh = handle(d);
+        char font[] = "font";
+        wchar_t words[] = L"ztpix";
+        const ztg2dPoint start{zttest::coordinate(in_, at(d).width()), zttest::coordinate(in_, at(d).height())};
+        const uint32_t size = static_cast<uint32_t>(uniform(in_, 0, 64));
+        os << "DrawText surface " << d << (dh ? "" : " (null handle)");
+        begin(os);
+        const ztError_t status = async ? ztSurfaceDrawTextAsync(dh, font, start, words, colour(), size, stream())
+                                       : ztSurfaceDrawText(dh, font, start, words, colour(), size, stream());
+        (void)ztDeviceSynchronize();
+        check(os.str(), status, kLibrary, d, {}, before);
+    }
+
+    // Destroys a surface of the pool and makes another in its place.
+    void replace(std::ostringstream& os) {
+        const int d = pickSurface();
+        os << "replace surface " << d;
+        begin(os);
+        if (chance(in_, 10) && ztSurfaceDestroy(nullptr) != ztSuccess) finding("destroying a null handle failed");
+        pool_[static_cast<size_t>(d)] = Entry{};
+        pool_[static_cast<size_t>(d)] = makeSurface(d);
+    }
+
+    Input& in_;
+    ztStream_t ownStream_ = nullptr;
+    std::vector<Entry> pool_;
+};
+
+}  // namespace
+
+void runOne(const uint8_t* data, size_t size) {
+    static Setup setup;
+    g_trace.clear();
+    Input in(data, size);
+    Case c(in);
+    c.run(setup.stream);
+    // ZT_FUZZ_TRACE: print the calls of every input (to see what an input does).
+    static const bool trace = std::getenv("ZT_FUZZ_TRACE") != nullptr;
+    if (trace) std::fprintf(stderr, "%s", g_trace.c_str());
+}
+
+}  // namespace ztfuzz
