@@ -5,7 +5,8 @@
 // Every plane is allocated to exactly the bytes its layout needs, with guard
 // bytes on both sides (poisoned for AddressSanitizer, so stray reads show
 // too). Everything is driven by a random source R: std::mt19937, or any type
-// with members uniform(lo, hi) (inclusive) and operator() (32 random bits).
+// with members uniform(lo, hi) (inclusive), operator() (32 random bits) and
+// fill(bytes, n) (random contents).
 // No test framework is used here, so the fuzz target can include it.
 #pragma once
 
@@ -77,7 +78,11 @@ public:
         total_ = kRegionGuardBytes + bytes + tail;
         base_ = static_cast<uint8_t*>(::operator new(total_, std::align_val_t{64}));
         std::memset(base_, kRegionGuardValue, total_);
-        for (size_t i = 0; i < bytes; ++i) data()[i] = static_cast<uint8_t>(rng());
+        if constexpr (std::is_same_v<R, std::mt19937>) {
+            for (size_t i = 0; i < bytes; ++i) data()[i] = static_cast<uint8_t>(rng());
+        } else {
+            rng.fill(data(), bytes);
+        }
         poison();
     }
     ~Region() {
@@ -91,11 +96,11 @@ public:
     size_t size() const { return bytes_; }
     std::vector<uint8_t> contents() const { return {data(), data() + bytes_}; }
     bool guardsIntact() const {
+        static const std::vector<uint8_t> guard(2 * kRegionGuardBytes, kRegionGuardValue);
         ZT_TEST_UNPOISON(base_, total_);
-        bool ok = true;
-        for (size_t i = 0; i < total_; ++i) {
-            if ((i < kRegionGuardBytes || i >= kRegionGuardBytes + bytes_) && base_[i] != kRegionGuardValue) ok = false;
-        }
+        const size_t tail = total_ - kRegionGuardBytes - bytes_;
+        const bool ok = std::memcmp(base_, guard.data(), kRegionGuardBytes) == 0 &&
+                        std::memcmp(base_ + kRegionGuardBytes + bytes_, guard.data(), tail) == 0;
         poison();
         return ok;
     }

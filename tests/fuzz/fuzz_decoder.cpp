@@ -57,6 +57,12 @@ public:
     // Bulk data (plane contents, colours): from the generator only, so
     // that the input's bytes go to the choices.
     uint32_t operator()() { return static_cast<uint32_t>(next() >> 32); }
+    void fill(uint8_t* p, size_t n) {
+        for (size_t i = 0; i < n; i += 8) {
+            const uint64_t v = next();
+            std::memcpy(p + i, &v, n - i < 8 ? n - i : 8);
+        }
+    }
     bool exhausted() const { return pos_ >= size_; }
 
 private:
@@ -127,7 +133,7 @@ private:
     Entry makeSurface(int index) {
         Entry e;
         e.floats = chance(in_, 25);
-        const int maxSide = chance(in_, 8) ? 300 : 40;
+        const int maxSide = chance(in_, 3) ? 300 : 40;
         e.surface = std::make_unique<GuardedSurface>(in_, e.floats, maxSide);
         g_trace += " surface " + std::to_string(index) + (e.floats ? " (float planes) " : " ") +
                    e.surface->text() + "\n";
