@@ -133,6 +133,9 @@ struct ztStreamObject {
     uint64_t submitted = 0, completed = 0;
     bool stopping = false;
     std::thread worker;
+    // Device-wide waits in progress on this stream (guarded by the runtime's
+    // mutex): destruction waits until there are none.
+    unsigned waiters = 0;
 
     ztStreamObject() { worker = std::thread([this] { loop(); }); }
 
@@ -204,6 +207,7 @@ struct Runtime {
     std::map<void**, ImageIndex> images;
     std::map<const void*, size_t> allocations;
     std::set<ztStreamObject*> streams;
+    std::condition_variable waitersCv;  // a stream's waiters dropped to 0
     ztStreamObject* nullStream = nullptr;
     std::unique_ptr<BlockPool> pool;
     Schedule schedule = Schedule::parallel;
@@ -505,8 +509,10 @@ ztError_t ztStreamDestroy(ztStream_t stream) {
     Runtime& r = rt();
     if (stream == nullptr) return ztErrorInvalidResourceHandle;
     {
-        std::lock_guard<std::mutex> lock(r.mutex);
+        std::unique_lock<std::mutex> lock(r.mutex);
         if (r.streams.erase(stream) == 0) return ztErrorInvalidResourceHandle;
+        // A device-wide wait of another thread may still be on it.
+        r.waitersCv.wait(lock, [&] { return stream->waiters == 0; });
     }
     stream->stop();
     delete stream;
@@ -524,10 +530,18 @@ ztError_t ztDeviceSynchronize(void) {
     Runtime& r = rt();
     std::vector<ztStreamObject*> all;
     {
+        // Streams another thread destroys meanwhile stay alive until this
+        // wait has passed them.
         std::lock_guard<std::mutex> lock(r.mutex);
         all.assign(r.streams.begin(), r.streams.end());
+        for (ztStreamObject* s : all) ++s->waiters;
     }
     for (ztStreamObject* s : all) s->synchronize();
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        for (ztStreamObject* s : all) --s->waiters;
+    }
+    r.waitersCv.notify_all();
     return ztSuccess;
 }
 

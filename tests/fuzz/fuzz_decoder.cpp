@@ -79,7 +79,7 @@ private:
 };
 
 // The calls made so far, printed with a finding.
-std::string g_trace;
+thread_local std::string g_trace;
 
 [[noreturn]] void finding(const std::string& what) {
     std::fprintf(stderr, "ztpix fuzz finding: %s\ncalls:\n%s\n", what.c_str(), g_trace.c_str());
@@ -116,17 +116,28 @@ struct Entry {
 
 class Case {
 public:
-    explicit Case(Input& in) : in_(in) {}
+    Case(Input& in, const Options& options) : in_(in), ownStream_(options.stream), concurrent_(options.concurrent) {}
 
-    void run(ztStream_t ownStream) {
-        ownStream_ = ownStream;
+    // Runs the case; returns the final contents of every surface and buffer.
+    std::vector<std::vector<uint8_t>> run() {
         ztg2dSurfSetAlphaParamDesc zero{};
-        (void)ztSurfaceSetGlobalAlpha(&zero, nullptr);
+        if (!concurrent_) (void)ztSurfaceSetGlobalAlpha(&zero, nullptr);
         const int surfaces = uniform(in_, 1, 4);
         for (int i = 0; i < surfaces; ++i) pool_.push_back(makeSurface(i));
         const int calls = uniform(in_, 1, 8);
         for (int i = 0; i < calls && !(i > 0 && in_.exhausted()); ++i) call(i);
-        (void)ztSurfaceSetGlobalAlpha(&zero, nullptr);
+        (void)ztStreamSynchronize(ownStream_);
+        if (!concurrent_) (void)ztSurfaceSetGlobalAlpha(&zero, nullptr);
+        std::vector<std::vector<uint8_t>> contents;
+        for (size_t i = 0; i < pool_.size(); ++i) {
+            if (!pool_[i].surface->guardsIntact()) finding("guard of surface " + std::to_string(i) + " at the end");
+            for (auto& plane : pool_[i].surface->snapshot()) contents.push_back(std::move(plane));
+        }
+        for (const auto& r : kept_) {
+            if (!r->guardsIntact()) finding("guard of a buffer at the end");
+            contents.push_back(r->contents());
+        }
+        return contents;
     }
 
 private:
@@ -146,7 +157,21 @@ private:
     GuardedSurface& at(int i) { return *pool_[static_cast<size_t>(i)].surface; }
     // A handle, sometimes null.
     ztg2dSurface_t handle(int i) { return chance(in_, 2) ? nullptr : at(i).handle(); }
-    ztStream_t stream() { return chance(in_, 50) ? ownStream_ : nullptr; }
+    // A source for destination d. Cases that run concurrently never read and
+    // write one surface in one call (the result would depend on the order of
+    // the work items): such a source is null.
+    ztg2dSurface_t sourceHandle(int d, int s) {
+        const ztg2dSurface_t h = handle(s);
+        return concurrent_ && s == d ? nullptr : h;
+    }
+    // The stream of a call: ours or the default stream; always ours when
+    // cases run concurrently, so that each case's work stays in order.
+    ztStream_t stream() { return chance(in_, 50) || concurrent_ ? ownStream_ : nullptr; }
+    // After a call: wait for the device (except when cases run concurrently:
+    // then the work is only queued, and checked at the end of the case).
+    void settle() {
+        if (!concurrent_) (void)ztDeviceSynchronize();
+    }
     ztg2dColor colour() {
         ztg2dColor c;
         c.color = in_();
@@ -166,6 +191,7 @@ private:
                const std::vector<int>& sources, const Snap& before,
                bool partial = false) {
         if (!zttest::oneOf(status, allowed)) finding(what + ": status " + std::to_string(status));
+        if (concurrent_) return;
         for (size_t i = 0; i < pool_.size(); ++i)
             if (!pool_[i].surface->guardsIntact()) finding(what + ": guard of surface " + std::to_string(i));
         for (int s : sources) {
@@ -183,7 +209,7 @@ private:
         const bool async = chance(in_, 40);
         std::ostringstream os;
         os << " call " << index << (async ? " async" : "") << " ";
-        const auto before = snapshots();
+        const auto before = concurrent_ ? Snap{} : snapshots();
         switch (op) {
             case 0: fill(os, async, before); break;
             case 1: case 2: case 3: case 4: blit(op, os, async, before); break;
@@ -219,14 +245,14 @@ private:
         begin(os);
         ztg2dSurfFillParamDesc* r = nullRecord ? nullptr : &p;
         const ztError_t status = async ? ztSurfaceFillAsync(h, r, s) : ztSurfaceFill(h, r, s);
-        (void)ztDeviceSynchronize();
+        settle();
         check(os.str(), status, kLibrary, d, {}, before);
     }
 
     // The blit forms: Blit, FilterBlit, BlitROI, FilterBlitROI.
     void blit(int form, std::ostringstream& os, bool async, const Snap& before) {
         const int d = pickSurface(), s = pickSurface();
-        const ztg2dSurface_t dh = handle(d), sh = handle(s);
+        const ztg2dSurface_t dh = handle(d), sh = sourceHandle(d, s);
         const int32_t dw = at(d).width(), dhh = at(d).height(), sw = at(s).width(), shh = at(s).height();
         const bool nullRecord = chance(in_, 2);
         const ztStream_t st = stream();
@@ -284,7 +310,7 @@ private:
                 status = async ? ztSurfaceFilterBlitROIAsync(dh, sh, r, st) : ztSurfaceFilterBlitROI(dh, sh, r, st);
             }
         }
-        (void)ztDeviceSynchronize();
+        settle();
         check(os.str(), status, kLibrary, d, {s}, before);
     }
 
@@ -324,7 +350,7 @@ private:
             if ((rec->blitMask & (1u << e)) == 0) continue;
             const int s = chance(in_, 5) ? -1 : pickSurface();
             ztg2dMultiSourceParamDesc& entry = rec->multiSourceArgs[e];
-            entry.source = s < 0 ? nullptr : at(s).handle();
+            entry.source = s < 0 || (concurrent_ && s == d) ? nullptr : at(s).handle();
             entry.filterArgs = filterRecord(d, s);
             if (s >= 0) sources.push_back(s);
             os << "\n   entry " << e << " source " << s << " " << describe(entry.filterArgs);
@@ -334,7 +360,7 @@ private:
         begin(os);
         ztg2dSurfMultiSourceBlitParamDesc* r = nullRecord ? nullptr : rec.get();
         const ztError_t status = async ? ztSurfaceMultiSourceBlitAsync(dh, r, st) : ztSurfaceMultiSourceBlit(dh, r, st);
-        (void)ztDeviceSynchronize();
+        settle();
         check(os.str(), status, kLibrary, d, sources, before, true);
     }
 
@@ -353,7 +379,7 @@ private:
             stdev[k] = chance(in_, 5) ? 0.0f : static_cast<float>(uniform(in_, 1, 100)) / 100.0f;
         }
         const bool nullMean = chance(in_, 2), nullStd = chance(in_, 2), nullRecord = chance(in_, 2);
-        const ztg2dSurface_t dh = handle(d), sh = handle(s);
+        const ztg2dSurface_t dh = handle(d), sh = sourceHandle(d, s);
         const ztStream_t st = stream();
         os << "FilterBlitNormalize surface " << d << (dh ? "" : " (null handle)") << " <- surface " << s
            << (sh ? "" : " (null handle)") << " " << describe(p) << (nullMean ? " null mean" : "")
@@ -364,14 +390,14 @@ private:
         float* sd = nullStd ? nullptr : stdev;
         const ztError_t status = async ? ztSurfaceFilterBlitNormalizeAsync(dh, sh, r, m, sd, st)
                                        : ztSurfaceFilterBlitNormalize(dh, sh, r, m, sd, st);
-        (void)ztDeviceSynchronize();
+        settle();
         check(os.str(), status, kLibrary, d, {s}, before);
     }
 
     // Overlay, perf blit, rotation and transposition.
     void twoSurface(int op, std::ostringstream& os, bool async, const Snap& before) {
         const int d = pickSurface(), s = pickSurface();
-        const ztg2dSurface_t dh = handle(d), sh = handle(s);
+        const ztg2dSurface_t dh = handle(d), sh = sourceHandle(d, s);
         const bool nullRecord = chance(in_, 2);
         const ztStream_t st = stream();
         os << "surface " << d << (dh ? "" : " (null handle)") << " <- surface " << s << (sh ? "" : " (null handle)")
@@ -403,7 +429,7 @@ private:
             begin(os);
             status = async ? ztSurfaceTransposeAsync(dh, sh, st) : ztSurfaceTranspose(dh, sh, st);
         }
-        (void)ztDeviceSynchronize();
+        settle();
         check(os.str(), status, kLibrary, d, {s}, before);
     }
 
@@ -431,7 +457,7 @@ private:
         begin(os);
         ztg2dSurfLineParamDesc* r = nullRecord ? nullptr : &p;
         const ztError_t status = async ? ztSurfaceDrawLineAsync(dh, r, st) : ztSurfaceDrawLine(dh, r, st);
-        (void)ztDeviceSynchronize();
+        settle();
         check(os.str(), status, kLibrary, d, {}, before);
     }
 
@@ -458,10 +484,10 @@ private:
         begin(os);
         ztg2dSurfBoxParamDesc* r = nullRecord ? nullptr : &p;
         const ztError_t status = async ? ztSurfaceDrawBoxAsync(dh, r, st) : ztSurfaceDrawBox(dh, r, st);
-        (void)ztDeviceSynchronize();
+        settle();
         const bool nothingToDraw = p.pBoxRectangle == nullptr && p.boxNum > 0;
         check(os.str(), status, kLibrary, d, {}, before);
-        if (nothingToDraw && !nullRecord && at(d).snapshot() != before[static_cast<size_t>(d)])
+        if (!concurrent_ && nothingToDraw && !nullRecord && at(d).snapshot() != before[static_cast<size_t>(d)])
             finding(os.str() + ": drawn from a box list that was never copied");
     }
 
@@ -475,14 +501,15 @@ private:
         os << a.form->name << " " << a.size.width << "x" << a.size.height << " srcStep " << a.srcStep << " dstStep "
            << a.dstStep << " selector " << a.selector << (nullSrc ? " null src" : "") << (nullDst ? " null dst" : "");
         begin(os);
-        Region src(static_cast<size_t>(a.valid ? a.srcBytes : 64), in_);
-        Region dst(static_cast<size_t>(a.valid ? a.dstBytes : 64), in_);
+        Region& src = keep(static_cast<size_t>(a.valid ? a.srcBytes : 64));
+        Region& dst = keep(static_cast<size_t>(a.valid ? a.dstBytes : 64));
         const auto srcBefore = src.contents(), dstBefore = dst.contents();
         const ztError_t status = a.form->call(nullSrc ? nullptr : src.data(), a.srcStep, nullDst ? nullptr : dst.data(),
                                               a.dstStep, a.size, a.selector, st);
-        (void)ztDeviceSynchronize();
+        settle();
         const bool refused = nullSrc || nullDst || !a.valid;
         if (status != (refused ? ztErrorInvalidParameter : ztSuccess)) finding(os.str() + ": status " + std::to_string(status));
+        if (concurrent_) return;
         if (!src.guardsIntact() || !dst.guardsIntact()) finding(os.str() + ": guard written");
         if (src.contents() != srcBefore) finding(os.str() + ": source written");
         if (refused && dst.contents() != dstBefore) finding(os.str() + ": refused call wrote");
@@ -498,15 +525,17 @@ private:
            << a.srcBytes << " bytes, dst " << a.dstBytes << " bytes" << (nullSrc ? " null src" : "")
            << (nullDst ? " null dst" : "");
         begin(os);
-        Region src(a.srcBytes, in_), dst(a.dstBytes, in_);
+        Region& src = keep(a.srcBytes);
+        Region& dst = keep(a.dstBytes);
         const auto srcBefore = src.contents(), dstBefore = dst.contents();
         const auto call = async ? ztSurfaceConvertFromTiledAsync : ztSurfaceConvertFromTiled;
         const ztError_t status =
             call(nullSrc ? nullptr : src.data(), a.padW, a.padH, static_cast<ztg2dFormatTiled>(a.srcFormat),
                  nullDst ? nullptr : dst.data(), a.dstPad, static_cast<ztg2dFormat>(a.dstFormat), a.width, a.height, st);
-        (void)ztDeviceSynchronize();
+        settle();
         const bool refused = a.refused || nullSrc || nullDst;
         if (status != (refused ? ztErrorInvalidValue : ztSuccess)) finding(os.str() + ": status " + std::to_string(status));
+        if (concurrent_) return;
         if (!src.guardsIntact() || !dst.guardsIntact()) finding(os.str() + ": guard written");
         if (src.contents() != srcBefore) finding(os.str() + ": source written");
         if (refused && dst.contents() != dstBefore) finding(os.str() + ": refused call wrote");
@@ -522,6 +551,8 @@ private:
         os << "SetGlobalAlpha dst " << a.dstMode << "/" << a.dstValue << " src " << a.srcMode << "/" << a.srcValue
            << (nullRecord ? " null record" : "");
         begin(os);
+        // The global alpha is one device-wide value: concurrent cases leave it.
+        if (concurrent_) return;
         const ztError_t status = ztSurfaceSetGlobalAlpha(nullRecord ? nullptr : &a, stream());
         if (!zttest::oneOf(status, kLibrary)) finding(os.str() + ": status " + std::to_string(status));
     }
@@ -565,7 +596,7 @@ private:
         begin(os);
         const ztError_t status = async ? ztSurfaceDrawTextAsync(dh, font, start, words, colour(), size, stream())
                                        : ztSurfaceDrawText(dh, font, start, words, colour(), size, stream());
-        (void)ztDeviceSynchronize();
+        settle();
         check(os.str(), status, kLibrary, d, {}, before);
     }
 
@@ -574,24 +605,41 @@ private:
         const int d = pickSurface();
         os << "replace surface " << d;
         begin(os);
+        // Its planes are released with it: the work queued on them first.
+        (void)ztStreamSynchronize(ownStream_);
         if (chance(in_, 10) && ztSurfaceDestroy(nullptr) != ztSuccess) finding("destroying a null handle failed");
         pool_[static_cast<size_t>(d)] = Entry{};
         pool_[static_cast<size_t>(d)] = makeSurface(d);
     }
 
+    // A plain buffer that lives until the case ends (work on it may still be
+    // queued when the call returns).
+    Region& keep(size_t bytes) {
+        kept_.push_back(std::make_unique<Region>(bytes, in_));
+        return *kept_.back();
+    }
+
     Input& in_;
-    ztStream_t ownStream_ = nullptr;
+    ztStream_t ownStream_;
+    bool concurrent_;
     std::vector<Entry> pool_;
+    std::vector<std::unique_ptr<Region>> kept_;
 };
 
 }  // namespace
 
-void runOne(const uint8_t* data, size_t size) {
-    static Setup setup;
+std::vector<std::vector<uint8_t>> runCase(const uint8_t* data, size_t size, const Options& options) {
     g_trace.clear();
     Input in(data, size);
-    Case c(in);
-    c.run(setup.stream);
+    Case c(in, options);
+    return c.run();
+}
+
+void runOne(const uint8_t* data, size_t size) {
+    static Setup setup;
+    Options options;
+    options.stream = setup.stream;
+    (void)runCase(data, size, options);
     // ZT_FUZZ_TRACE: print the calls of every input (to see what an input does).
     static const bool trace = std::getenv("ZT_FUZZ_TRACE") != nullptr;
     if (trace) std::fprintf(stderr, "%s", g_trace.c_str());
