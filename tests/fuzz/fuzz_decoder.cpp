@@ -116,7 +116,8 @@ struct Entry {
 
 class Case {
 public:
-    Case(Input& in, const Options& options) : in_(in), ownStream_(options.stream), concurrent_(options.concurrent) {}
+    Case(Input& in, const Options& options)
+        : in_(in), ownStream_(options.stream), concurrent_(options.concurrent), maxSide_(options.maxSide) {}
 
     // Runs the case; returns the final contents of every surface and buffer.
     std::vector<std::vector<uint8_t>> run() {
@@ -144,7 +145,7 @@ private:
     Entry makeSurface(int index) {
         Entry e;
         e.floats = chance(in_, 25);
-        const int maxSide = chance(in_, 3) ? 300 : 40;
+        const int maxSide = chance(in_, 3) ? 300 : maxSide_;
         e.surface = std::make_unique<GuardedSurface>(in_, e.floats, maxSide);
         g_trace += " surface " + std::to_string(index) + (e.floats ? " (float planes) " : " ") +
                    e.surface->text() + "\n";
@@ -622,6 +623,7 @@ private:
     Input& in_;
     ztStream_t ownStream_;
     bool concurrent_;
+    int maxSide_;
     std::vector<Entry> pool_;
     std::vector<std::unique_ptr<Region>> kept_;
 };
@@ -632,7 +634,11 @@ std::vector<std::vector<uint8_t>> runCase(const uint8_t* data, size_t size, cons
     g_trace.clear();
     Input in(data, size);
     Case c(in, options);
-    return c.run();
+    auto contents = c.run();
+    // ZT_FUZZ_TRACE: print the calls of every input (to see what an input does).
+    static const bool trace = std::getenv("ZT_FUZZ_TRACE") != nullptr;
+    if (trace) std::fprintf(stderr, "%s", g_trace.c_str());
+    return contents;
 }
 
 void runOne(const uint8_t* data, size_t size) {
@@ -640,9 +646,6 @@ void runOne(const uint8_t* data, size_t size) {
     Options options;
     options.stream = setup.stream;
     (void)runCase(data, size, options);
-    // ZT_FUZZ_TRACE: print the calls of every input (to see what an input does).
-    static const bool trace = std::getenv("ZT_FUZZ_TRACE") != nullptr;
-    if (trace) std::fprintf(stderr, "%s", g_trace.c_str());
 }
 
 }  // namespace ztfuzz

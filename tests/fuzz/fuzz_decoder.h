@@ -22,6 +22,8 @@ struct Options {
     // call, so no per-call checks of the images), the global alpha is left
     // alone. Statuses are still checked, and the guards at the end.
     bool concurrent = false;
+    // Largest width and height of most surfaces (a few are up to 300).
+    int maxSide = 40;
 };
 
 // Runs one input with the given options and returns the final contents of

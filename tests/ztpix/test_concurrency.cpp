@@ -22,8 +22,11 @@
 namespace {
 
 constexpr int kThreads = 4;
-constexpr int kCasesPerThread = 6;
-constexpr size_t kInputBytes = 192;
+constexpr int kCasesPerThread = 40;
+constexpr size_t kInputBytes = 256;
+// Surfaces of several blocks of work items, so that blocks of one launch run
+// on several pool threads at once.
+constexpr int kMaxSide = 96;
 
 std::vector<uint8_t> inputOf(int thread, int c) {
     std::mt19937 rng(16000u + static_cast<unsigned>(thread) * 100u + static_cast<unsigned>(c));
@@ -48,6 +51,7 @@ TEST(Concurrency, StreamsOfSeveralThreadsGiveTheResultsOfOneThread) {
         ztfuzz::Options options;
         options.stream = stream;
         options.concurrent = true;
+        options.maxSide = kMaxSide;
         for (int t = 0; t < kThreads; ++t)
             for (int c = 0; c < kCasesPerThread; ++c) {
                 const auto in = inputOf(t, c);
@@ -67,6 +71,7 @@ TEST(Concurrency, StreamsOfSeveralThreadsGiveTheResultsOfOneThread) {
             ztfuzz::Options options;
             options.stream = stream;
             options.concurrent = true;
+            options.maxSide = kMaxSide;
             for (int c = 0; c < kCasesPerThread; ++c) {
                 const auto in = inputOf(t, c);
                 actual[t * kCasesPerThread + c] = ztfuzz::runCase(in.data(), in.size(), options);
