@@ -102,18 +102,21 @@ class ztg2dSurfaceRGBA8888 : public ztg2dSurfaceBaseRGBA {
 public:
     explicit ztg2dSurfaceRGBA8888(const ztg2dSurfResourceDesc* pResdesc);
     ~ztg2dSurfaceRGBA8888() override;
+    ztError_t rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) override;
 };
 
 class ztg2dSurfaceNV12 : public ztg2dSurfaceBaseYUV_2 {
 public:
     explicit ztg2dSurfaceNV12(const ztg2dSurfResourceDesc* pResdesc);
     ~ztg2dSurfaceNV12() override;
+    ztError_t rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) override;
 };
 
 class ztg2dSurfaceI420 : public ztg2dSurfaceBaseYUV_3 {
 public:
     explicit ztg2dSurfaceI420(const ztg2dSurfResourceDesc* pResdesc);
     ~ztg2dSurfaceI420() override;
+    ztError_t rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) override;
 };
 
 // Builds the surface of the class its format calls for. The caller owns the
@@ -135,7 +138,8 @@ namespace imgutils {
 
 // True when an operation may touch the surface's memory: its format is one
 // of the 52 known ones and every plane that format uses has a non-null
-// pointer and a positive stride.
+// pointer and a positive stride that holds a row of the plane, both aligned
+// as the kernels address the plane (pixel::planeGrain).
 bool SurfaceUsable(const ztg2dSurfaceBase& surface);
 
 }  // namespace imgutils

@@ -6,7 +6,7 @@
 // bytes on both sides (poisoned for AddressSanitizer, so stray reads show
 // too). Everything is driven by a random source R: std::mt19937, or any type
 // with members uniform(lo, hi) (inclusive), operator() (32 random bits) and
-// fill(bytes, n) (random contents).
+// fill(bytes, n) (random contents, see GuardedRegion).
 // No test framework is used here, so the fuzz target can include it.
 #pragma once
 
@@ -28,23 +28,8 @@
 #include "zt_z2i_types.h"
 #include "zt_z2i_types_internal.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZT_TEST_HAS_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZT_TEST_HAS_ASAN 1
-#endif
-#endif
+#include "guarded_region.h"
 
-#if defined(ZT_TEST_HAS_ASAN)
-#include <sanitizer/asan_interface.h>
-#include <sanitizer/common_interface_defs.h>
-#define ZT_TEST_POISON(p, n) __asan_poison_memory_region((p), (n))
-#define ZT_TEST_UNPOISON(p, n) __asan_unpoison_memory_region((p), (n))
-#else
-#define ZT_TEST_POISON(p, n) ((void)(p), (void)(n))
-#define ZT_TEST_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace zttest {
 
@@ -64,55 +49,7 @@ T pick(R& rng, std::initializer_list<T> values) {
     return *(values.begin() + uniform(rng, 0, static_cast<int>(values.size()) - 1));
 }
 
-constexpr size_t kRegionGuardBytes = 64;
-constexpr uint8_t kRegionGuardValue = 0xC3;
-
-// `bytes` bytes of caller memory with guard bytes before and after; the data
-// start is 64-byte aligned and the trailing guard starts right after the
-// last byte. The contents are random.
-class Region {
-public:
-    template <typename R>
-    Region(size_t bytes, R& rng) : bytes_(bytes) {
-        const size_t tail = kRegionGuardBytes + (64 - bytes % 64) % 64;
-        total_ = kRegionGuardBytes + bytes + tail;
-        base_ = static_cast<uint8_t*>(::operator new(total_, std::align_val_t{64}));
-        std::memset(base_, kRegionGuardValue, total_);
-        if constexpr (std::is_same_v<R, std::mt19937>) {
-            for (size_t i = 0; i < bytes; ++i) data()[i] = static_cast<uint8_t>(rng());
-        } else {
-            rng.fill(data(), bytes);
-        }
-        poison();
-    }
-    ~Region() {
-        ZT_TEST_UNPOISON(base_, total_);
-        ::operator delete(base_, std::align_val_t{64});
-    }
-    Region(const Region&) = delete;
-    Region& operator=(const Region&) = delete;
-
-    uint8_t* data() const { return base_ + kRegionGuardBytes; }
-    size_t size() const { return bytes_; }
-    std::vector<uint8_t> contents() const { return {data(), data() + bytes_}; }
-    bool guardsIntact() const {
-        static const std::vector<uint8_t> guard(2 * kRegionGuardBytes, kRegionGuardValue);
-        ZT_TEST_UNPOISON(base_, total_);
-        const size_t tail = total_ - kRegionGuardBytes - bytes_;
-        const bool ok = std::memcmp(base_, guard.data(), kRegionGuardBytes) == 0 &&
-                        std::memcmp(base_ + kRegionGuardBytes + bytes_, guard.data(), tail) == 0;
-        poison();
-        return ok;
-    }
-
-private:
-    void poison() const {
-        ZT_TEST_POISON(base_, kRegionGuardBytes);
-        ZT_TEST_POISON(base_ + kRegionGuardBytes + bytes_, total_ - kRegionGuardBytes - bytes_);
-    }
-    size_t bytes_, total_;
-    uint8_t* base_;
-};
+using Region = ztpixtest::GuardedRegion;
 
 // Bytes per row of a normalising blit's float plane per byte of stride.
 inline int floatFactor(int format) {
@@ -156,15 +93,21 @@ inline bool blockWritable(int format) { return format != 22 && format != 23 && (
 // caller would; sometimes with a broken plane the operations must refuse.
 class GuardedSurface {
 public:
-    // floats: size the planes for the normalising blit's float layout.
-    // maxSide: the largest width and height drawn.
+    // floats: size the planes for the normalising blit's float layout;
+    // maxSide: the largest width and height drawn; like: take the format and
+    // size of that surface instead, the sides swapped when swapSides is set.
     template <typename R>
-    GuardedSurface(R& rng, bool floats, int maxSide = 40) {
+    GuardedSurface(R& rng, bool floats, int maxSide = 40, const GuardedSurface* like = nullptr,
+                   bool swapSides = false) {
         std::ostringstream os;
         format_ = chance(rng, 94) ? uniform(rng, 0, 51) : pick(rng, {-1, 52, 77, INT_MIN, INT_MAX});
+        if (like != nullptr) format_ = like->format_;
         const ztg2d::PixFmtDescriptor* desc = ztg2d::imgutils::get_pix_fmt_desc(static_cast<ztg2d::qfc_format_t>(format_));
         int w = chance(rng, 2) ? 0 : uniform(rng, 1, maxSide), h = chance(rng, 2) ? 0 : uniform(rng, 1, maxSide);
-        if (desc != nullptr && chance(rng, 85)) {
+        if (like != nullptr) {
+            w = swapSides ? like->height() : like->width();
+            h = swapSides ? like->width() : like->height();
+        } else if (desc != nullptr && chance(rng, 85)) {
             // Most sizes are whole chroma blocks, so that the layout accepts them.
             const int bw = 1 << desc->log2_chroma_w, bh = 1 << desc->log2_chroma_h;
             w = (w + bw - 1) / bw * bw;
@@ -446,6 +389,23 @@ PlainArgs randomPlainArgs(R& rng) {
 
 // ---- Tiled conversion -----------------------------------------------------------
 
+// Bytes of the source and destination of a conversion of h rows with the
+// padded source width wp and height hp and the destination pitch `pitch`:
+// tiled planes in whole tile rows, the chroma plane after the padded luma
+// plane.
+inline void tiledBytes(uint64_t h, uint64_t wp, uint64_t hp, uint64_t pitch, bool tenBit, int dstFormat,
+                       uint64_t& srcBytes, uint64_t& dstBytes) {
+    const uint64_t tileRow = tenBit ? 5 * wp : 4 * wp;
+    const uint64_t chromaStart = tenBit ? (wp * 5 * hp) >> 2 : wp * hp;
+    const bool chroma = dstFormat == (tenBit ? ztg2dFormatP010LSB : ztg2dFormatNV12) ||
+                        dstFormat == (tenBit ? ztg2dFormatI010 : ztg2dFormatI420);
+    srcBytes = std::max((h + 3) / 4 * tileRow, chroma ? chromaStart + (h / 2 + 3) / 4 * tileRow : 0);
+    const uint64_t luma = pitch * h;
+    const bool planar = dstFormat == (tenBit ? ztg2dFormatI010 : ztg2dFormatI420);
+    const uint64_t samples = !chroma ? luma : planar ? luma + 2 * (luma / 4) : luma + luma / 2;
+    dstBytes = samples * (tenBit ? 2 : 1);
+}
+
 // A random tiled conversion: sizes, paddings and formats, whether the call
 // documents a refusal, and the buffers a valid call reads and writes. Calls
 // neither refused nor valid describe images larger than a quick test
@@ -485,19 +445,7 @@ TiledArgs randomTiledArgs(R& rng) {
     a.valid = w % 2 == 0 && h % 2 == 0 && wp % 4 == 0 && wp < 4096 && hp < 4096 && pitch < 4096;
     a.srcBytes = 64;
     a.dstBytes = 64;
-    if (a.valid && w > 0 && h > 0) {
-        // Tiled planes in whole tile rows; the chroma plane starts after
-        // the padded luma plane.
-        const uint64_t tileRow = tenBit ? 5 * wp : 4 * wp;
-        const uint64_t chromaStart = tenBit ? (wp * 5 * hp) >> 2 : wp * hp;
-        const bool chroma = a.dstFormat == (tenBit ? ztg2dFormatP010LSB : ztg2dFormatNV12) ||
-                            a.dstFormat == (tenBit ? ztg2dFormatI010 : ztg2dFormatI420);
-        a.srcBytes = std::max((h + 3) / 4 * tileRow, chroma ? chromaStart + (h / 2 + 3) / 4 * tileRow : 0);
-        const uint64_t luma = pitch * h;
-        const bool planar = a.dstFormat == (tenBit ? ztg2dFormatI010 : ztg2dFormatI420);
-        const uint64_t samples = !chroma ? luma : planar ? luma + 2 * (luma / 4) : luma + luma / 2;
-        a.dstBytes = samples * (tenBit ? 2 : 1);
-    }
+    if (a.valid && w > 0 && h > 0) tiledBytes(h, wp, hp, pitch, tenBit, a.dstFormat, a.srcBytes, a.dstBytes);
     a.refused = w % 2 != 0 || h % 2 != 0 || wp % 4 != 0;
     return a;
 }

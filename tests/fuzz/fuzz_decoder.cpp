@@ -21,6 +21,9 @@
 #include <vector>
 
 #include "guarded_planes.h"
+#if defined(ZT_TEST_ASAN)
+#include <sanitizer/common_interface_defs.h>
+#endif
 #include "zt_z2i_log.h"
 #include "zt_z2i_types.h"
 #include "ztlog.h"
@@ -87,7 +90,7 @@ thread_local std::string g_trace;
     std::abort();
 }
 
-#if defined(ZT_TEST_HAS_ASAN)
+#if defined(ZT_TEST_ASAN)
 void printTrace() { std::fprintf(stderr, "ztpix fuzz calls in progress:\n%s\n", g_trace.c_str()); }
 #endif
 
@@ -97,7 +100,7 @@ struct Setup {
     Setup() {
         if (std::getenv("ZTLOG_LEVEL") == nullptr) g_ztpixLogger->setLevel(ztlog::ztLevel_enum::off);
         if (ztStreamCreate(&stream) != ztSuccess) finding("stream creation failed");
-#if defined(ZT_TEST_HAS_ASAN)
+#if defined(ZT_TEST_ASAN)
         __sanitizer_set_death_callback(printTrace);
 #endif
     }
