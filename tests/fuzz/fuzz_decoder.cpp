@@ -6,6 +6,10 @@
 // choices continue from a generator seeded by the input, so every input
 // decodes to a complete, reproducible case.
 //
+// Now and then the runtime is made to fail inside a call (an allocation, a
+// stream-ordered allocation, a copy or a launch push): a status the library
+// passes on from the runtime is then allowed, and everything else holds.
+//
 // After each call (and a device-wide wait): the status is one the call may
 // return, every guard byte is intact, no source was written, and a refused
 // call left its destination as it was. AddressSanitizer reports any access
@@ -28,6 +32,7 @@
 #include "zt_z2i_types.h"
 #include "ztlog.h"
 #include "ztruntime.h"
+#include "ztruntime_test.h"
 
 namespace ztfuzz {
 
@@ -194,7 +199,10 @@ private:
     void check(const std::string& what, ztError_t status, std::initializer_list<ztError_t> allowed, int dst,
                const std::vector<int>& sources, const Snap& before,
                bool partial = false) {
-        if (!zttest::oneOf(status, allowed)) finding(what + ": status " + std::to_string(status));
+        // A failing runtime call's status may be passed on.
+        const bool runtimeFailure =
+            faultArmed_ && (status == ztErrorMemoryAllocation || status == ztErrorInvalidDevicePointer);
+        if (!zttest::oneOf(status, allowed) && !runtimeFailure) finding(what + ": status " + std::to_string(status));
         if (concurrent_) return;
         for (size_t i = 0; i < pool_.size(); ++i)
             if (!pool_[i].surface->guardsIntact()) finding(what + ": guard of surface " + std::to_string(i));
@@ -213,6 +221,17 @@ private:
         const bool async = chance(in_, 40);
         std::ostringstream os;
         os << " call " << index << (async ? " async" : "") << " ";
+        // Sometimes the runtime fails inside the call: its n-th allocation,
+        // stream-ordered allocation, copy or launch push (one process-wide
+        // setting, so never when cases run concurrently).
+        const bool fault = !concurrent_ && chance(in_, 6);
+        const auto kind = static_cast<ztTestFault>(fault ? uniform(in_, 0, 3) : 0);
+        if (fault) {
+            const unsigned n = static_cast<unsigned>(uniform(in_, 1, 3));
+            ztTestInjectFault(kind, n);
+            os << "(runtime fault " << kind << " at call " << n << ") ";
+        }
+        faultArmed_ = fault;
         const auto before = concurrent_ ? Snap{} : snapshots();
         switch (op) {
             case 0: fill(os, async, before); break;
@@ -229,6 +248,8 @@ private:
             case 17: text(os, async, before); break;
             default: replace(os); break;
         }
+        if (fault) ztTestInjectFault(kind, 0);
+        faultArmed_ = false;
     }
 
 
@@ -627,6 +648,7 @@ private:
     ztStream_t ownStream_;
     bool concurrent_;
     int maxSide_;
+    bool faultArmed_ = false;
     std::vector<Entry> pool_;
     std::vector<std::unique_ptr<Region>> kept_;
 };
