@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,6 +113,15 @@ struct Setup {
 };
 
 using Snap = std::vector<std::vector<std::vector<uint8_t>>>;
+
+// A two-surface operation in its plain or Async form.
+template <typename Record>
+using TwoSurfaceCall = ztError_t (*)(ztg2dSurface_t, ztg2dSurface_t, Record*, ztStream_t);
+template <typename Record>
+ztError_t callForm(TwoSurfaceCall<Record> plain, TwoSurfaceCall<Record> async, bool isAsync, ztg2dSurface_t dst,
+                   ztg2dSurface_t src, Record* record, ztStream_t stream) {
+    return (isAsync ? async : plain)(dst, src, record, stream);
+}
 
 // The statuses the operations return: success and the library's refusals.
 const std::initializer_list<ztError_t> kLibrary = {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter,
@@ -301,58 +311,57 @@ private:
             p.colorstd = q.colorstd = zttest::colorStd(in_);
             os << " blend " << p.blend << " rotation " << p.rotation << " colorstd " << p.colorstd;
             begin(os);
-            if (form == 1) {
-                ztg2dSurfBlitParamDesc* r = nullRecord ? nullptr : &p;
-                status = async ? ztSurfaceBlitAsync(dh, sh, r, st) : ztSurfaceBlit(dh, sh, r, st);
-            } else {
-                ztg2dSurfBlitParamROI* r = nullRecord ? nullptr : &q;
-                status = async ? ztSurfaceBlitROIAsync(dh, sh, r, st) : ztSurfaceBlitROI(dh, sh, r, st);
-            }
+            status = form == 1 ? callForm(ztSurfaceBlit, ztSurfaceBlitAsync, async, dh, sh, nullRecord ? nullptr : &p, st)
+                               : callForm(ztSurfaceBlitROI, ztSurfaceBlitROIAsync, async, dh, sh,
+                                          nullRecord ? nullptr : &q, st);
         } else {
             ztg2dSurfFilterBlitParamDesc p{};
             ztg2dSurfFilterBlitParamROI q{};
             if (form == 2) {
-                p = filterRecord(d, s);
+                p = filterRecord<ztg2dSurfFilterBlitParamDesc>(d, s);
                 os << "FilterBlit " << describe(p);
             } else {
-                q.dstRectangle = zttest::roi(in_, dw, dhh);
-                q.dstSubRectangle = chance(in_, 50) ? q.dstRectangle : zttest::roi(in_, dw, dhh);
-                q.srcRectangle = zttest::roi(in_, sw, shh);
-                q.blend = zttest::blend(in_);
-                q.rotation = zttest::rotation(in_);
-                q.filterType = zttest::filter(in_);
-                q.colorstd = zttest::colorStd(in_);
-                os << "FilterBlitROI dst " << describe(q.dstRectangle) << " sub " << describe(q.dstSubRectangle)
-                   << " src " << describe(q.srcRectangle) << " blend " << q.blend << " rotation " << q.rotation
-                   << " filter " << q.filterType << " colorstd " << q.colorstd;
+                q = filterRecord<ztg2dSurfFilterBlitParamROI>(d, s);
+                os << "FilterBlitROI " << describe(q);
             }
             begin(os);
-            if (form == 2) {
-                ztg2dSurfFilterBlitParamDesc* r = nullRecord ? nullptr : &p;
-                status = async ? ztSurfaceFilterBlitAsync(dh, sh, r, st) : ztSurfaceFilterBlit(dh, sh, r, st);
-            } else {
-                ztg2dSurfFilterBlitParamROI* r = nullRecord ? nullptr : &q;
-                status = async ? ztSurfaceFilterBlitROIAsync(dh, sh, r, st) : ztSurfaceFilterBlitROI(dh, sh, r, st);
-            }
+            status = form == 2 ? callForm(ztSurfaceFilterBlit, ztSurfaceFilterBlitAsync, async, dh, sh,
+                                          nullRecord ? nullptr : &p, st)
+                               : callForm(ztSurfaceFilterBlitROI, ztSurfaceFilterBlitROIAsync, async, dh, sh,
+                                          nullRecord ? nullptr : &q, st);
         }
         settle();
         check(os.str(), status, kLibrary, d, {s}, before);
     }
 
-    ztg2dSurfFilterBlitParamDesc filterRecord(int d, int s) {
-        ztg2dSurfFilterBlitParamDesc p{};
+    // A rectangle of either kind (corners, or origin and extent).
+    template <typename Area>
+    Area area(int32_t w, int32_t h) {
+        if constexpr (std::is_same_v<Area, ztg2dRect>)
+            return zttest::roi(in_, w, h);
+        else
+            return zttest::rectangle(in_, w, h);
+    }
+
+    // A filter-blit record of either kind for destination d and source s
+    // (-1: no surface).
+    template <typename Record>
+    Record filterRecord(int d, int s) {
+        using Area = decltype(Record::dstRectangle);
+        Record p{};
         const int32_t dw = d >= 0 ? at(d).width() : 8, dh = d >= 0 ? at(d).height() : 8;
         const int32_t sw = s >= 0 ? at(s).width() : 8, sh = s >= 0 ? at(s).height() : 8;
-        p.dstRectangle = zttest::rectangle(in_, dw, dh);
-        p.dstSubRectangle = chance(in_, 50) ? p.dstRectangle : zttest::rectangle(in_, dw, dh);
-        p.srcRectangle = zttest::rectangle(in_, sw, sh);
+        p.dstRectangle = area<Area>(dw, dh);
+        p.dstSubRectangle = chance(in_, 50) ? p.dstRectangle : area<Area>(dw, dh);
+        p.srcRectangle = area<Area>(sw, sh);
         p.blend = zttest::blend(in_);
         p.rotation = zttest::rotation(in_);
         p.filterType = zttest::filter(in_);
         p.colorstd = zttest::colorStd(in_);
         return p;
     }
-    static std::string describe(const ztg2dSurfFilterBlitParamDesc& p) {
+    template <typename Record>
+    static std::string describe(const Record& p, decltype(p.filterType)* = nullptr) {
         std::ostringstream os;
         os << "dst " << zttest::describe(p.dstRectangle) << " sub " << zttest::describe(p.dstSubRectangle) << " src "
            << zttest::describe(p.srcRectangle) << " blend " << p.blend << " rotation " << p.rotation << " filter "
@@ -376,7 +385,7 @@ private:
             const int s = chance(in_, 5) ? -1 : pickSurface();
             ztg2dMultiSourceParamDesc& entry = rec->multiSourceArgs[e];
             entry.source = s < 0 || (concurrent_ && s == d) ? nullptr : at(s).handle();
-            entry.filterArgs = filterRecord(d, s);
+            entry.filterArgs = filterRecord<ztg2dSurfFilterBlitParamDesc>(d, s);
             if (s >= 0) sources.push_back(s);
             os << "\n   entry " << e << " source " << s << " " << describe(entry.filterArgs);
         }
@@ -396,7 +405,7 @@ private:
         if (floatSurfaces.empty()) return;
         const int d = floatSurfaces[static_cast<size_t>(uniform(in_, 0, static_cast<int>(floatSurfaces.size()) - 1))];
         const int s = pickSurface();
-        ztg2dSurfFilterBlitParamDesc p = filterRecord(d, s);
+        ztg2dSurfFilterBlitParamDesc p = filterRecord<ztg2dSurfFilterBlitParamDesc>(d, s);
         if (chance(in_, 60)) p.blend = ztg2dBlendNone;
         float mean[4], stdev[4];
         for (int k = 0; k < 4; ++k) {
@@ -436,14 +445,13 @@ private:
             os << "Overlay dst " << describe(p.dstRectangle) << " src " << describe(p.srcRectangle) << " blend "
                << p.blend << (nullRecord ? " null record" : "");
             begin(os);
-            ztg2dSurfOverlayParamDesc* r = nullRecord ? nullptr : &p;
-            status = async ? ztSurfaceOverlayAsync(dh, sh, r, st) : ztSurfaceOverlay(dh, sh, r, st);
+            status = callForm(ztSurfaceOverlay, ztSurfaceOverlayAsync, async, dh, sh, nullRecord ? nullptr : &p, st);
         } else if (op == 8) {
-            ztg2dSurfFilterBlitParamDesc p = filterRecord(d, s);
+            ztg2dSurfFilterBlitParamDesc p = filterRecord<ztg2dSurfFilterBlitParamDesc>(d, s);
             os << "FilterBlitPerf " << describe(p) << (nullRecord ? " null record" : "");
             begin(os);
-            ztg2dSurfFilterBlitParamDesc* r = nullRecord ? nullptr : &p;
-            status = async ? ztSurfaceFilterBlitPerfAsync(dh, sh, r, st) : ztSurfaceFilterBlitPerf(dh, sh, r, st);
+            status = callForm(ztSurfaceFilterBlitPerf, ztSurfaceFilterBlitPerfAsync, async, dh, sh,
+                              nullRecord ? nullptr : &p, st);
         } else if (op == 9) {
             const ztg2dRotation rot = zttest::rotation(in_);
             os << "Rotate " << rot;
