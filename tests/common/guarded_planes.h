@@ -95,12 +95,16 @@ class GuardedSurface {
 public:
     // floats: size the planes for the normalising blit's float layout;
     // maxSide: the largest width and height drawn; like: take the format and
-    // size of that surface instead, the sides swapped when swapSides is set.
+    // size of that surface instead, the sides swapped when swapSides is set;
+    // formats: when not empty, the format is one of them.
     template <typename R>
     GuardedSurface(R& rng, bool floats, int maxSide = 40, const GuardedSurface* like = nullptr,
-                   bool swapSides = false) {
+                   bool swapSides = false, const std::vector<int>& formats = {}) {
         std::ostringstream os;
-        format_ = chance(rng, 94) ? uniform(rng, 0, 51) : pick(rng, {-1, 52, 77, INT_MIN, INT_MAX});
+        if (!formats.empty())
+            format_ = formats[static_cast<size_t>(uniform(rng, 0, static_cast<int>(formats.size()) - 1))];
+        else
+            format_ = chance(rng, 94) ? uniform(rng, 0, 51) : pick(rng, {-1, 52, 77, INT_MIN, INT_MAX});
         if (like != nullptr) format_ = like->format_;
         const ztg2d::PixFmtDescriptor* desc = ztg2d::imgutils::get_pix_fmt_desc(static_cast<ztg2d::qfc_format_t>(format_));
         int w = chance(rng, 2) ? 0 : uniform(rng, 1, maxSide), h = chance(rng, 2) ? 0 : uniform(rng, 1, maxSide);
