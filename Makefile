@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 
-.PHONY: example test test-release test-asan test-tsan bench install consumer-check clean
+.PHONY: example test test-release test-asan test-tsan fuzz bench install consumer-check clean
 
 example:
 	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_BENCH=OFF -DZT_BUILD_TESTS=OFF
@@ -10,7 +10,7 @@ example:
 	cd $(BUILD)/release/examples && ./ztpix_example
 
 # Release tests, then the whole suite under AddressSanitizer + UBSan, then the
-# stream and launch tests under ThreadSanitizer.
+# platform's and the library's tests under ThreadSanitizer.
 test: test-release test-asan test-tsan
 
 test-release:
@@ -25,8 +25,25 @@ test-asan:
 
 test-tsan:
 	cmake -S . -B $(BUILD)/test-tsan -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=thread -DZT_BUILD_BENCH=OFF -DZT_BUILD_EXAMPLES=OFF
-	cmake --build $(BUILD)/test-tsan -j $(JOBS) --target platform_tests
-	cd $(BUILD)/test-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L platform
+	cmake --build $(BUILD)/test-tsan -j $(JOBS) --target platform_tests ztpix_tests ztpix_fuzz_regressions
+	cd $(BUILD)/test-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L 'platform|library'
+
+# The fuzz target (clang, libFuzzer, AddressSanitizer + UBSan) over the
+# exported functions, run for FUZZ_SECONDS seconds or FUZZ_RUNS inputs with
+# FUZZ_WORKERS processes. New inputs go to $(BUILD)/fuzz/corpus, inputs that
+# fail to $(BUILD)/fuzz/artifacts (add them to tests/fuzz/regressions).
+FUZZ_SECONDS ?= 60
+FUZZ_RUNS ?= -1
+FUZZ_WORKERS ?= 1
+FUZZ_CXX ?= clang++
+fuzz:
+	cmake -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DZT_SANITIZE=fuzzer -DZT_BUILD_BENCH=OFF -DZT_BUILD_EXAMPLES=OFF
+	cmake --build $(BUILD)/fuzz -j $(JOBS) --target ztpix_fuzz
+	mkdir -p $(BUILD)/fuzz/corpus $(BUILD)/fuzz/artifacts
+	cd $(BUILD)/fuzz && ZT_NUM_THREADS=1 ./tests/fuzz/ztpix_fuzz -max_total_time=$(FUZZ_SECONDS) -runs=$(FUZZ_RUNS) \
+	  -max_len=512 $(if $(filter-out 1,$(FUZZ_WORKERS)),-jobs=$(FUZZ_WORKERS) -workers=$(FUZZ_WORKERS)) \
+	  -print_final_stats=1 -artifact_prefix=artifacts/ \
+	  corpus $(CURDIR)/tests/fuzz/corpus
 
 bench:
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_TESTS=OFF -DZT_BUILD_EXAMPLES=OFF

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "ztruntime.h"
+#include "ztruntime_test.h"
 
 namespace {
 
@@ -132,6 +133,9 @@ struct ztStreamObject {
     uint64_t submitted = 0, completed = 0;
     bool stopping = false;
     std::thread worker;
+    // Device-wide waits in progress on this stream (guarded by the runtime's
+    // mutex): destruction waits until there are none.
+    unsigned waiters = 0;
 
     ztStreamObject() { worker = std::thread([this] { loop(); }); }
 
@@ -203,6 +207,7 @@ struct Runtime {
     std::map<void**, ImageIndex> images;
     std::map<const void*, size_t> allocations;
     std::set<ztStreamObject*> streams;
+    std::condition_variable waitersCv;  // a stream's waiters dropped to 0
     ztStreamObject* nullStream = nullptr;
     std::unique_ptr<BlockPool> pool;
     Schedule schedule = Schedule::parallel;
@@ -289,6 +294,35 @@ void runLaunch(Launch& launch) {
 
 bool validKind(ztMemcpyKind kind) { return kind >= ztMemcpyHostToHost && kind <= ztMemcpyDefault; }
 
+// Injected faults (ztruntime_test.h): per kind, the number of calls left
+// before the failing one, 0 when none is armed.
+constexpr int kFaultKinds = 4;
+std::atomic<unsigned> g_faultCountdown[kFaultKinds];
+
+// Counts a call of the kind; true when it is the one that must fail.
+bool injectedFault(ztTestFault kind) {
+    std::atomic<unsigned>& c = g_faultCountdown[kind];
+    unsigned v = c.load();
+    while (v != 0) {
+        if (c.compare_exchange_weak(v, v - 1)) return v == 1;
+    }
+    return false;
+}
+
+ztError_t allocate(void** devPtr, size_t size) {
+    *devPtr = nullptr;
+    if (size == 0) return ztSuccess;
+    if (size > SIZE_MAX - kDeviceAlignment) return ztErrorMemoryAllocation;
+    const size_t rounded = (size + kDeviceAlignment - 1) / kDeviceAlignment * kDeviceAlignment;
+    void* p = std::aligned_alloc(kDeviceAlignment, rounded);
+    if (p == nullptr) return ztErrorMemoryAllocation;
+    Runtime& r = rt();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.allocations[p] = size;
+    *devPtr = p;
+    return ztSuccess;
+}
+
 }  // namespace
 
 extern "C" {
@@ -337,16 +371,8 @@ const char* ztGetErrorString(ztError_t error) {
 ztError_t ztMalloc(void** devPtr, size_t size) {
     if (devPtr == nullptr) return ztErrorInvalidValue;
     *devPtr = nullptr;
-    if (size == 0) return ztSuccess;
-    if (size > SIZE_MAX - kDeviceAlignment) return ztErrorMemoryAllocation;
-    const size_t rounded = (size + kDeviceAlignment - 1) / kDeviceAlignment * kDeviceAlignment;
-    void* p = std::aligned_alloc(kDeviceAlignment, rounded);
-    if (p == nullptr) return ztErrorMemoryAllocation;
-    Runtime& r = rt();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    r.allocations[p] = size;
-    *devPtr = p;
-    return ztSuccess;
+    if (injectedFault(ztTestFaultMalloc)) return ztErrorMemoryAllocation;
+    return allocate(devPtr, size);
 }
 
 ztError_t ztFree(void* devPtr) {
@@ -366,7 +392,10 @@ ztError_t ztFree(void* devPtr) {
 // the stream from now on.
 ztError_t ztMallocAsync(void** devPtr, size_t size, ztStream_t stream) {
     if (rt().resolve(stream) == nullptr) return ztErrorInvalidResourceHandle;
-    return ztMalloc(devPtr, size);
+    if (devPtr == nullptr) return ztErrorInvalidValue;
+    *devPtr = nullptr;
+    if (injectedFault(ztTestFaultMallocAsync)) return ztErrorMemoryAllocation;
+    return allocate(devPtr, size);
 }
 
 ztError_t ztFreeAsync(void* devPtr, ztStream_t stream) {
@@ -388,6 +417,7 @@ ztError_t ztMemcpy(void* dst, const void* src, size_t count, ztMemcpyKind kind) 
     if (!validKind(kind)) return ztErrorInvalidMemcpyDirection;
     if (count == 0) return ztSuccess;
     if (dst == nullptr || src == nullptr) return ztErrorInvalidValue;
+    if (injectedFault(ztTestFaultMemcpy)) return ztErrorInvalidDevicePointer;
     rt().nullStream->synchronize();
     std::memmove(dst, src, count);
     return ztSuccess;
@@ -399,6 +429,7 @@ ztError_t ztMemcpyAsync(void* dst, const void* src, size_t count, ztMemcpyKind k
     if (s == nullptr) return ztErrorInvalidResourceHandle;
     if (count == 0) return ztSuccess;
     if (dst == nullptr || src == nullptr) return ztErrorInvalidValue;
+    if (injectedFault(ztTestFaultMemcpy)) return ztErrorInvalidDevicePointer;
     if (kind == ztMemcpyHostToDevice || kind == ztMemcpyHostToHost) {
         // Host memory is staged at the call, so the caller may reuse it at once.
         auto staged = std::make_shared<std::vector<unsigned char>>(static_cast<const unsigned char*>(src),
@@ -478,8 +509,10 @@ ztError_t ztStreamDestroy(ztStream_t stream) {
     Runtime& r = rt();
     if (stream == nullptr) return ztErrorInvalidResourceHandle;
     {
-        std::lock_guard<std::mutex> lock(r.mutex);
+        std::unique_lock<std::mutex> lock(r.mutex);
         if (r.streams.erase(stream) == 0) return ztErrorInvalidResourceHandle;
+        // A device-wide wait of another thread may still be on it.
+        r.waitersCv.wait(lock, [&] { return stream->waiters == 0; });
     }
     stream->stop();
     delete stream;
@@ -497,10 +530,18 @@ ztError_t ztDeviceSynchronize(void) {
     Runtime& r = rt();
     std::vector<ztStreamObject*> all;
     {
+        // Streams another thread destroys meanwhile stay alive until this
+        // wait has passed them.
         std::lock_guard<std::mutex> lock(r.mutex);
         all.assign(r.streams.begin(), r.streams.end());
+        for (ztStreamObject* s : all) ++s->waiters;
     }
     for (ztStreamObject* s : all) s->synchronize();
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        for (ztStreamObject* s : all) --s->waiters;
+    }
+    r.waitersCv.notify_all();
     return ztSuccess;
 }
 
@@ -517,6 +558,7 @@ ztError_t ztLaunchHostFunc(ztStream_t stream, ztHostFn_t fn, void* userData) {
 
 unsigned int __ztPushCallConfiguration(dim3 gridDim, dim3 blockDim, size_t sharedMem, ztStream_t stream) {
     if (!validConfiguration(gridDim, blockDim, sharedMem)) return ztErrorInvalidConfiguration;
+    if (injectedFault(ztTestFaultPushConfiguration)) return ztErrorInvalidConfiguration;
     t_configurations.push_back(CallConfiguration{gridDim, blockDim, sharedMem, stream});
     return 0;
 }
@@ -622,6 +664,20 @@ void __ztRegisterVar(void** handle, void* hostVar, const char* deviceName, size_
     std::lock_guard<std::mutex> lock(r.mutex);
     if (r.handles.count(handle) == 0) return;
     r.vars[hostVar] = VarBinding{size, handle};
+}
+
+// ---------------------------------------------------------------------------
+// Test controls (ztruntime_test.h)
+
+void ztTestInjectFault(ztTestFault kind, unsigned n) {
+    if (kind < 0 || kind >= kFaultKinds) return;
+    g_faultCountdown[kind].store(n);
+}
+
+size_t ztTestLiveAllocations(void) {
+    Runtime& r = rt();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.allocations.size();
 }
 
 }  // extern "C"

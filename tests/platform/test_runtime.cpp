@@ -170,6 +170,26 @@ TEST(Stream, DeviceSynchronizeWaitsForEveryStream) {
     for (auto& st : s) ztStreamDestroy(st);
 }
 
+// A device-wide wait in one thread while another thread destroys a stream
+// the wait has not reached yet: the stream must stay valid until the wait
+// has passed it (the wait visits streams in address order).
+TEST(Stream, DestroyingAStreamDuringAnotherThreadsDeviceSynchronize) {
+    ztStream_t a, b;
+    ASSERT_EQ(ztStreamCreate(&a), ztSuccess);
+    ASSERT_EQ(ztStreamCreate(&b), ztSuccess);
+    const ztStream_t first = std::min(a, b), later = std::max(a, b);
+    Gate gate;
+    ASSERT_EQ(ztLaunchHostFunc(first, Gate::waitFn, &gate), ztSuccess);
+    std::thread waiter([] { EXPECT_EQ(ztDeviceSynchronize(), ztSuccess); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the wait is now held at `first`
+    std::thread destroyer([later] { EXPECT_EQ(ztStreamDestroy(later), ztSuccess); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    gate.release();
+    waiter.join();
+    destroyer.join();
+    EXPECT_EQ(ztStreamDestroy(first), ztSuccess);
+}
+
 TEST(Stream, StreamOrderedAllocateCopyKernelFree) {
     ztStream_t s;
     ASSERT_EQ(ztStreamCreate(&s), ztSuccess);

@@ -8,9 +8,19 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+// ZT_TEST_ASAN: an AddressSanitizer build, by gcc's or clang's test.
 #if defined(__SANITIZE_ADDRESS__)
+#define ZT_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZT_TEST_ASAN 1
+#endif
+#endif
+#if defined(ZT_TEST_ASAN)
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #define ZT_TEST_POISON(p, n) __asan_poison_memory_region((p), (n))
@@ -26,6 +36,12 @@ namespace ztpixtest {
 // and after; the data start is 64-byte aligned and the trailing guard starts
 // right after the last byte.
 class GuardedRegion {
+    template <typename R, typename = void>
+    struct HasFill : std::false_type {};
+    template <typename R>
+    struct HasFill<R, std::void_t<decltype(std::declval<R&>().fill(static_cast<uint8_t*>(nullptr), size_t{0}))>>
+        : std::true_type {};
+
 public:
     static constexpr size_t kGuardBytes = 64;
     static constexpr uint8_t kGuardValue = 0xC3;
@@ -36,7 +52,11 @@ public:
         total_ = kGuardBytes + bytes + tail;
         base_ = static_cast<uint8_t*>(::operator new(total_, std::align_val_t{64}));
         std::memset(base_, kGuardValue, total_);
-        for (size_t i = 0; i < bytes; ++i) data()[i] = static_cast<uint8_t>(rng());
+        if constexpr (HasFill<Rng>::value) {
+            rng.fill(data(), bytes);  // a source with a bulk fill (the fuzz input)
+        } else {
+            for (size_t i = 0; i < bytes; ++i) data()[i] = static_cast<uint8_t>(rng());
+        }
         poison();
     }
     ~GuardedRegion() {
@@ -50,11 +70,10 @@ public:
     size_t size() const { return bytes_; }
     std::vector<uint8_t> contents() const { return {data(), data() + bytes_}; }
     bool guardsIntact() const {
+        static const std::vector<uint8_t> guard(2 * kGuardBytes, kGuardValue);
         ZT_TEST_UNPOISON(base_, total_);
-        bool ok = true;
-        for (size_t i = 0; i < total_; ++i) {
-            if ((i < kGuardBytes || i >= kGuardBytes + bytes_) && base_[i] != kGuardValue) ok = false;
-        }
+        const bool ok = std::memcmp(base_, guard.data(), kGuardBytes) == 0 &&
+                        std::memcmp(data() + bytes_, guard.data(), total_ - kGuardBytes - bytes_) == 0;
         poison();
         return ok;
     }

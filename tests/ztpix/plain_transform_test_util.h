@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "guarded_planes.h"
 #include "stream_gate.h"
 #include "zt_z2i_types.h"
 #include "ztruntime.h"
@@ -88,18 +89,6 @@ struct SlowMarker {
         static_cast<SlowMarker*>(p)->done = true;
     }
 };
-
-// Any plain-buffer transform called through one signature: untyped buffers
-// and the selector as an int.
-using PlainCall = ztError_t (*)(const void*, int32_t, void*, int32_t, ztg2dSize, int, ztStream_t);
-
-template <typename Elem, typename Selector,
-          ztError_t (*F)(const Elem*, int32_t, Elem*, int32_t, ztg2dSize, Selector, ztStream_t)>
-ztError_t callAs(const void* src, int32_t srcStep, void* dst, int32_t dstStep, ztg2dSize size, int selector,
-                 ztStream_t stream) {
-    return F(static_cast<const Elem*>(src), srcStep, static_cast<Elem*>(dst), dstStep, size,
-             static_cast<Selector>(selector), stream);
-}
 
 }  // namespace zttest
 

@@ -31,6 +31,7 @@
 #include "zt_z2i_functions_internal.h"
 #include "zt_z2i_types.h"
 #include "zt_z2i_types_internal.h"
+#include "guarded_planes.h"
 #include "guarded_region.h"
 #include "plain_transform_test_util.h"
 #include "ztpix_log_capture.h"
@@ -64,51 +65,26 @@ unsigned seedOf(unsigned seed) {
     return extra != nullptr ? seed ^ static_cast<unsigned>(std::atoi(extra)) * 2654435761u : seed;
 }
 
-int uniform(Rng& rng, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
-bool chance(Rng& rng, int percent) { return uniform(rng, 0, 99) < percent; }
+using zttest::blockWritable;
+using zttest::chance;
+using zttest::describe;
+using zttest::floatFactor;
+using zttest::hostile;
+using zttest::oneOf;
+using zttest::pick;
+using zttest::planeRows;
+using zttest::planeUsed;
+using zttest::Region;
+using zttest::uniform;
 
-template <typename T>
-T pick(Rng& rng, std::initializer_list<T> values) {
-    return *(values.begin() + uniform(rng, 0, static_cast<int>(values.size()) - 1));
-}
-
-using Region = ztpixtest::GuardedRegion;
-
-// Bytes per row of a normalising blit's float plane per byte of stride.
-int floatFactor(int format) {
-    switch (format) {
-        case 0: case 4: case 5: case 6: case 12: case 15:   // 32-bit packed
-        case 18: case 19: case 20: case 21: case 24:       // three-byte, 8-bit planar, YUV444P
-        case 28: case 50: case 36: case 37:                // grey, I420, NV12
-            return 4;
-        case 3: case 11:  // RGB565, BGR565
-            return 6;
-        case 1: case 2: case 7: case 8: case 9: case 10: case 13: case 14: case 16: case 17:
-            return 8;
-        case 22: case 23: case 44: case 46: case 51:
-            return 2;
-        default:
-            return 1;
-    }
-}
-
-int32_t hostile(Rng& rng) {
-    return pick(rng, {INT_MIN, INT_MIN + 1, -65536, -2, -1, 0, 1, 65535, 65536, 1 << 30, INT_MAX - 1, INT_MAX});
-}
-
-// Whether plane p of a format holds samples, and its rows at height h.
-bool planeUsed(const ztg2d::PixFmtDescriptor* desc, int p) {
-    for (const auto& c : desc->comp)
-        if (c.step != 0 && c.plane == p) return true;
-    return false;
-}
-int planeRows(const ztg2d::PixFmtDescriptor* desc, int p, int h) {
-    return (p == 1 || p == 2) ? (h + (1 << desc->log2_chroma_h) - 1) >> desc->log2_chroma_h : h;
-}
-
-// Formats the fill and blit kernels write (not RGBP10, RGBP12 and the 10-
-// and 12-bit YUV formats 44 to 49).
-bool blockWritable(int format) { return format != 22 && format != 23 && (format < 44 || format > 49); }
+// Random arguments, drawn from this test's generator.
+int32_t coordinate(Rng& rng, int32_t extent) { return zttest::coordinate(rng, extent); }
+ztg2dRectangle rectangle(Rng& rng, int32_t w, int32_t h) { return zttest::rectangle(rng, w, h); }
+ztg2dRect roi(Rng& rng, int32_t w, int32_t h) { return zttest::roi(rng, w, h); }
+ztg2dBlend blend(Rng& rng) { return zttest::blend(rng); }
+ztg2dRotation rotation(Rng& rng) { return zttest::rotation(rng); }
+ztg2dFilterBlitType filter(Rng& rng) { return zttest::filter(rng); }
+ztg2dColorStd colorStd(Rng& rng) { return zttest::colorStd(rng); }
 
 // Formats a blit from a surface of `source` format may write: the template
 // kernels of RGBA8888, I420 and NV12 sources also write RGBP10, RGBP12 and
@@ -118,207 +94,16 @@ bool blitWritable(int source, int format) {
     return specialised ? (format < 47 || format > 49) : blockWritable(format);
 }
 
-// A surface over guarded caller memory, described as a caller would.
-class GuardedSurface {
+// A random surface over guarded caller memory; its creation must succeed
+// whatever the description (a bad one gives an unusable surface).
+class GuardedSurface : public zttest::GuardedSurface {
 public:
-    // floats: size the planes for the normalising blit's float layout;
-    // maxSide: the largest width and height drawn; like: take the format and
-    // size of that surface instead, the sides swapped when swapSides is set;
-    // formats: when not empty, the format is one of them.
     GuardedSurface(Rng& rng, bool floats, int maxSide = 40, const GuardedSurface* like = nullptr,
-                   bool swapSides = false, const std::vector<int>& formats = {}) {
-        std::ostringstream os;
-        if (!formats.empty())
-            format_ = formats[static_cast<size_t>(uniform(rng, 0, static_cast<int>(formats.size()) - 1))];
-        else
-            format_ = chance(rng, 94) ? uniform(rng, 0, 51) : pick(rng, {-1, 52, 77, INT_MIN, INT_MAX});
-        if (like != nullptr) format_ = like->format_;
-        const ztg2d::PixFmtDescriptor* desc = ztg2d::imgutils::get_pix_fmt_desc(static_cast<ztg2d::qfc_format_t>(format_));
-        int w = chance(rng, 2) ? 0 : uniform(rng, 1, maxSide), h = chance(rng, 2) ? 0 : uniform(rng, 1, maxSide);
-        if (like != nullptr) {
-            w = swapSides ? like->height() : like->width();
-            h = swapSides ? like->width() : like->height();
-        } else if (desc != nullptr && chance(rng, 85)) {
-            // Most sizes are whole chroma blocks, so that the layout accepts them.
-            const int bw = 1 << desc->log2_chroma_w, bh = 1 << desc->log2_chroma_h;
-            w = (w + bw - 1) / bw * bw;
-            h = (h + bh - 1) / bh * bh;
-        }
-        const int kindRoll = uniform(rng, 0, 99);
-        const int resType = kindRoll < 45 ? ztResTypeQFSurfWithBuffer
-                            : kindRoll < 92 ? ztResTypeMultiPlane
-                            : kindRoll < 98 ? ztResTypeSurAttr
-                                            : 7;
-        const int factor = floats ? floatFactor(format_) : 1;
-        ztg2dSurfResourceDesc d{};
-        d.resType = static_cast<ztg2dSurfResourceType>(resType);
-        d.width = static_cast<uint32_t>(w);
-        d.height = static_cast<uint32_t>(h);
-        d.format = static_cast<ztg2dFormat>(format_);
-        d.tiling = static_cast<ztg2dTiling>(pick(rng, {1, 1, 1, 2, 0, 3, -1}));
-        os << "surface format " << format_ << " " << w << "x" << h << " resType " << resType << " tiling "
-           << d.tiling;
-        if (resType == ztResTypeMultiPlane) {
-            for (int p = 0; p < 4; ++p) {
-                int64_t line = 0;
-                int rows = 0;
-                if (desc == nullptr) {
-                    if (p > 0) continue;
-                    line = 4 * w;
-                    rows = h;
-                } else {
-                    if (!planeUsed(desc, p)) {
-                        // A plane the format does not use: whatever the
-                        // caller leaves there must not be touched.
-                        if (chance(rng, 30)) {
-                            d.planeBuffer[p] = reinterpret_cast<void*>(uintptr_t{0x1000} * uniform(rng, 1, 15));
-                            d.planeStride[p] = hostile(rng);
-                            os << " unused plane" << p << " (" << d.planeBuffer[p] << ", " << d.planeStride[p] << ")";
-                        }
-                        continue;
-                    }
-                    if (ztg2d::imgutils::image_get_linesize(static_cast<ztg2d::qfc_format_t>(format_), w, p,
-                                                            &line) != ztSuccess)
-                        continue;
-                    rows = planeRows(desc, p, h);
-                }
-                int32_t stride = static_cast<int32_t>(line) + (chance(rng, 60) ? uniform(rng, 0, 7) : 0);
-                if (floats && (format_ == ztg2dFormatRGB888 || format_ == ztg2dFormatBGR888))
-                    stride = (stride + 2) / 3 * 3;
-                regions_.push_back(std::make_unique<Region>(
-                    static_cast<size_t>(stride) * static_cast<size_t>(rows) * static_cast<size_t>(factor), rng));
-                d.planeBuffer[p] = regions_.back()->data();
-                d.planeStride[p] = stride;
-                os << " plane" << p << " stride " << stride << " rows " << rows;
-            }
-            if (chance(rng, 4)) {
-                // A description the operations must refuse.
-                const int p = uniform(rng, 0, 2);
-                if (chance(rng, 50)) {
-                    d.planeBuffer[p] = nullptr;
-                } else {
-                    d.planeStride[p] = pick(rng, {0, -1, -4096, INT_MIN});
-                }
-                os << " broken plane" << p << " (" << d.planeBuffer[p] << ", " << d.planeStride[p] << ")";
-            }
-        } else {
-            uint32_t size = 0;
-            if (ztSurfaceCalculateBufferSize(d.width, d.height, d.format, ztg2dTilingLinear, &size, nullptr) !=
-                ztSuccess)
-                size = 16;
-            size_t bytes = static_cast<size_t>(size) * factor;
-            // Planes placed as if every sample took 4 bytes: the way to give
-            // a multi-plane float destination room for its planes.
-            const bool multiPlane = desc != nullptr && planeUsed(desc, 1);
-            d.forceStepValue = (floats && multiPlane) || chance(rng, 20) ? 1u : 0u;
-            uint32_t offsets[4];
-            int32_t strides[4];
-            if (d.forceStepValue != 0 && ztg2d::imgutils::image_get_addr_fill(offsets, strides, &d) == ztSuccess) {
-                bytes = 0;
-                for (int p = 0; p < 4; ++p)
-                    if (planeUsed(desc, p))
-                        bytes = std::max(bytes, offsets[p] + static_cast<size_t>(planeRows(desc, p, h)) *
-                                                                 static_cast<size_t>(strides[p]) * factor);
-            }
-            regions_.push_back(std::make_unique<Region>(bytes, rng));
-            d.buffer = chance(rng, 97) ? regions_.back()->data() : nullptr;
-            d.size = size;
-            os << " buffer " << (d.buffer ? "" : "null ") << "of " << bytes << " bytes, forceStepValue "
-               << d.forceStepValue;
-        }
-        text_ = os.str();
-        EXPECT_EQ(ztSurfaceCreate(&handle_, &d), ztSuccess) << text_;
+                   bool swapSides = false, const std::vector<int>& formats = {})
+        : zttest::GuardedSurface(rng, floats, maxSide, like, swapSides, formats) {
+        EXPECT_EQ(createStatus(), ztSuccess) << text();
     }
-    ~GuardedSurface() { ztSurfaceDestroy(handle_); }
-    GuardedSurface(const GuardedSurface&) = delete;
-    GuardedSurface& operator=(const GuardedSurface&) = delete;
-
-    ztg2dSurface_t handle() const { return handle_; }
-    int format() const { return format_; }
-    int32_t width() const { return handle_->width(); }
-    int32_t height() const { return handle_->height(); }
-    const std::string& text() const { return text_; }
-    bool guardsIntact() const {
-        for (const auto& r : regions_)
-            if (!r->guardsIntact()) return false;
-        return true;
-    }
-    std::vector<std::vector<uint8_t>> snapshot() const {
-        std::vector<std::vector<uint8_t>> s;
-        for (const auto& r : regions_) s.push_back(r->contents());
-        return s;
-    }
-
-private:
-    int format_ = 0;
-    std::vector<std::unique_ptr<Region>> regions_;
-    ztg2dSurface_t handle_ = nullptr;
-    std::string text_;
 };
-
-// Coordinates and extents: mostly near the surface, sometimes at the ends
-// of the int32 range.
-int32_t coordinate(Rng& rng, int32_t extent) {
-    const int roll = uniform(rng, 0, 99);
-    return roll < 70 ? uniform(rng, 0, extent > 0 ? extent - 1 : 0) : roll < 90 ? uniform(rng, -4, extent + 4)
-                                                                                 : hostile(rng);
-}
-ztg2dRectangle rectangle(Rng& rng, int32_t w, int32_t h) {
-    ztg2dRectangle r{};
-    if (chance(rng, 70) && w > 0 && h > 0) {
-        // Inside the surface.
-        r.leftTop = {uniform(rng, 0, w - 1), uniform(rng, 0, h - 1)};
-        r.rightDown = {uniform(rng, r.leftTop.x, w - 1), uniform(rng, r.leftTop.y, h - 1)};
-        return r;
-    }
-    r.leftTop = {coordinate(rng, w), coordinate(rng, h)};
-    if (chance(rng, 75)) {
-        r.rightDown = {static_cast<int32_t>(static_cast<uint32_t>(r.leftTop.x) + uniform(rng, 0, w)),
-                       static_cast<int32_t>(static_cast<uint32_t>(r.leftTop.y) + uniform(rng, 0, h))};
-    } else {
-        r.rightDown = {coordinate(rng, w), coordinate(rng, h)};
-    }
-    return r;
-}
-ztg2dRect roi(Rng& rng, int32_t w, int32_t h) {
-    if (chance(rng, 70) && w > 0 && h > 0) {
-        const int32_t x = uniform(rng, 0, w - 1), y = uniform(rng, 0, h - 1);
-        return ztg2dRect{x, y, uniform(rng, 1, w - x), uniform(rng, 1, h - y)};
-    }
-    return ztg2dRect{coordinate(rng, w), coordinate(rng, h), chance(rng, 85) ? uniform(rng, 0, w + 2) : hostile(rng),
-                     chance(rng, 85) ? uniform(rng, 0, h + 2) : hostile(rng)};
-}
-ztg2dBlend blend(Rng& rng) {
-    return static_cast<ztg2dBlend>(chance(rng, 70) ? pick(rng, {0, 2, 16, 17, 19, 32, 49})
-                                                   : pick(rng, {1, 3, 18, 33, 50, 51, 63, 64, 255, -1, INT_MIN,
-                                                                INT_MAX, 0x34, 0x43}));
-}
-ztg2dRotation rotation(Rng& rng) {
-    return static_cast<ztg2dRotation>(chance(rng, 80) ? uniform(rng, 0, 3) : pick(rng, {4, -1, INT_MIN, INT_MAX}));
-}
-ztg2dFilterBlitType filter(Rng& rng) {
-    return static_cast<ztg2dFilterBlitType>(chance(rng, 85) ? uniform(rng, 0, 3) : pick(rng, {4, -1, INT_MAX}));
-}
-ztg2dColorStd colorStd(Rng& rng) {
-    return static_cast<ztg2dColorStd>(chance(rng, 85) ? uniform(rng, 0, 1) : pick(rng, {2, -1, INT_MIN}));
-}
-
-std::string describe(const ztg2dRectangle& r) {
-    std::ostringstream os;
-    os << "{(" << r.leftTop.x << "," << r.leftTop.y << ")-(" << r.rightDown.x << "," << r.rightDown.y << ")}";
-    return os.str();
-}
-std::string describe(const ztg2dRect& r) {
-    std::ostringstream os;
-    os << "{" << r.x << "," << r.y << " " << r.width << "x" << r.height << "}";
-    return os.str();
-}
-
-bool oneOf(ztError_t s, std::initializer_list<ztError_t> allowed) {
-    for (ztError_t a : allowed)
-        if (s == a) return true;
-    return false;
-}
 
 // A random global alpha, restored to zero when the test ends.
 struct GlobalAlpha {
@@ -827,66 +612,20 @@ TEST(RandomArgumentsBlit, NormalizeStaysInsideTheFloatPlanes) {
 
 // ---- Plain-buffer transposes and mirrors ------------------------------------
 
-using zttest::PlainCall;
-
-struct PlainForm {
-    const char* name;
-    unsigned pixelBytes;
-    bool transpose;
-    PlainCall call;
-};
-
-#define ZT_RANDOM_FORM(Name, Elem, Selector, pixelBytes, transpose) \
-    PlainForm{#Name, pixelBytes, transpose, &zttest::callAs<Elem, Selector, Name>}
-
-const PlainForm kPlainForms[] = {
-    ZT_RANDOM_FORM(ztSurfaceTranspose8uC1, uint8_t, ztg2dTransposeType, 1, true),
-    ZT_RANDOM_FORM(ztSurfaceTranspose8uC3, uint8_t, ztg2dTransposeType, 3, true),
-    ZT_RANDOM_FORM(ztSurfaceTranspose8uC4, uint8_t, ztg2dTransposeType, 4, true),
-    ZT_RANDOM_FORM(ztSurfaceTranspose16uC1, uint16_t, ztg2dTransposeType, 2, true),
-    ZT_RANDOM_FORM(ztSurfaceTranspose32uC1, uint32_t, ztg2dTransposeType, 4, true),
-    ZT_RANDOM_FORM(ztSurfaceTranspose32uC1Async, uint32_t, ztg2dTransposeType, 4, true),
-    ZT_RANDOM_FORM(ztSurfaceMirror8uC1, uint8_t, ztg2dAxisType, 1, false),
-    ZT_RANDOM_FORM(ztSurfaceMirror8uC3, uint8_t, ztg2dAxisType, 3, false),
-    ZT_RANDOM_FORM(ztSurfaceMirror8uC3Async, uint8_t, ztg2dAxisType, 3, false),
-    ZT_RANDOM_FORM(ztSurfaceMirror8uC4, uint8_t, ztg2dAxisType, 4, false),
-    ZT_RANDOM_FORM(ztSurfaceMirror16uC1, uint16_t, ztg2dAxisType, 2, false),
-    ZT_RANDOM_FORM(ztSurfaceMirror32uC1, uint32_t, ztg2dAxisType, 4, false),
-};
-
-#undef ZT_RANDOM_FORM
-
-int32_t plainExtent(Rng& rng) {
-    return chance(rng, 85) ? uniform(rng, 0, 40) : pick(rng, {-1, -40, INT_MIN, 65536, 1 << 20, INT_MAX});
-}
+using zttest::kPlainForms;
+using zttest::PlainForm;
 
 TEST(RandomArgumentsTransposeMirror, StayInsideTheBuffers) {
     Tally tally{"transpose and mirror"};
     Rng rng(seedOf(99u));
     for (int i = 0; i < 4000; ++i) {
-        const PlainForm& f = kPlainForms[uniform(rng, 0, static_cast<int>(std::size(kPlainForms)) - 1)];
-        const int64_t bpp = f.pixelBytes;
-        const ztg2dSize size{plainExtent(rng), plainExtent(rng)};
-        const int64_t w = size.width, h = size.height;
-        const int64_t dstCols = f.transpose ? h : w, dstRows = f.transpose ? w : h;
-        const auto step = [&](int64_t cols) -> int32_t {
-            if (chance(rng, 10)) return pick(rng, {-1, -3, INT_MIN, 0, 1, 2, INT_MAX});
-            const int64_t s = std::max<int64_t>(cols, 0) * bpp + (chance(rng, 60) ? uniform(rng, 0, 7) : 0) -
-                              (chance(rng, 5) ? 1 : 0);
-            return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(s, INT_MIN), INT_MAX));
-        };
-        const int32_t srcStep = step(w), dstStep = step(dstCols);
-        const int selector = chance(rng, 85) ? uniform(rng, 0, f.transpose ? 1 : 2) : pick(rng, {3, -1, INT_MAX});
-        // What the call documents: steps and sizes not negative, fewer than
-        // 2^31 pixels, each step holding a full row, offsets below 2^32.
-        bool valid = srcStep >= 0 && dstStep >= 0 && w >= 0 && h >= 0 && w * h < (int64_t{1} << 31);
-        int64_t srcBytes = 0, dstBytes = 0;
-        if (valid && w > 0 && h > 0) {
-            const int64_t ss = srcStep / bpp, ds = dstStep / bpp;
-            valid = ss >= w && ds >= dstCols;
-            srcBytes = ((h - 1) * ss + w) * bpp;
-            dstBytes = ((dstRows - 1) * ds + dstCols) * bpp;
-        }
+        const zttest::PlainArgs a = zttest::randomPlainArgs(rng);
+        const PlainForm& f = *a.form;
+        const ztg2dSize size = a.size;
+        const int64_t w = size.width, h = size.height, srcBytes = a.srcBytes, dstBytes = a.dstBytes;
+        const int32_t srcStep = a.srcStep, dstStep = a.dstStep;
+        const int selector = a.selector;
+        const bool valid = a.valid;
         // Valid calls too large for a quick test are not made.
         if (valid && (srcBytes > (1 << 18) || dstBytes > (1 << 18))) continue;
         const bool nullSrc = chance(rng, 3), nullDst = chance(rng, 3);
@@ -913,52 +652,18 @@ TEST(RandomArgumentsTransposeMirror, StayInsideTheBuffers) {
 
 // ---- Tiled conversion ----------------------------------------------------------
 
-// Bytes of the source and destination of a conversion of h rows with the
-// padded source width wp and height hp and the destination pitch `pitch`:
-// tiled planes in whole tile rows, the chroma plane after the padded luma
-// plane.
-void tiledBytes(uint64_t h, uint64_t wp, uint64_t hp, uint64_t pitch, bool tenBit, int dstFormat, uint64_t& srcBytes,
-                uint64_t& dstBytes) {
-    const uint64_t tileRow = tenBit ? 5 * wp : 4 * wp;
-    const uint64_t chromaStart = tenBit ? (wp * 5 * hp) >> 2 : wp * hp;
-    const bool chroma = dstFormat == (tenBit ? ztg2dFormatP010LSB : ztg2dFormatNV12) ||
-                        dstFormat == (tenBit ? ztg2dFormatI010 : ztg2dFormatI420);
-    srcBytes = std::max((h + 3) / 4 * tileRow, chroma ? chromaStart + (h / 2 + 3) / 4 * tileRow : 0);
-    const uint64_t luma = pitch * h;
-    const bool planar = dstFormat == (tenBit ? ztg2dFormatI010 : ztg2dFormatI420);
-    const uint64_t samples = !chroma ? luma : planar ? luma + 2 * (luma / 4) : luma + luma / 2;
-    dstBytes = samples * (tenBit ? 2 : 1);
-}
+using zttest::tiledBytes;
 
 TEST(RandomArgumentsTiled, StaysInsideTheBuffers) {
     Tally tally{"tiled conversion"};
     Rng rng(seedOf(2718u));
     for (int i = 0; i < 2500; ++i) {
-        const auto extent = [&]() {
-            const int roll = uniform(rng, 0, 99);
-            return static_cast<uint32_t>(roll < 75 ? 2 * uniform(rng, 0, 20) : roll < 92 ? uniform(rng, 0, 40)
-                                                                                         : pick(rng, {-1, -2}));
-        };
-        const uint32_t width = extent(), height = extent();
-        uint32_t padW = static_cast<uint32_t>(uniform(rng, 0, 8));
-        if (chance(rng, 80)) padW += (4u - (width + padW) % 4u) % 4u;
-        uint32_t padH = static_cast<uint32_t>(uniform(rng, 0, 8));
-        if (chance(rng, 90)) padH += (4u - (height + padH) % 4u) % 4u;
-        uint32_t dstPad = static_cast<uint32_t>(uniform(rng, 0, 5));
-        if (chance(rng, 5)) padW = static_cast<uint32_t>(pick(rng, {-4, -8, INT_MAX}));
-        if (chance(rng, 5)) padH = static_cast<uint32_t>(pick(rng, {-1, -4, INT_MAX}));
-        if (chance(rng, 5)) dstPad = static_cast<uint32_t>(pick(rng, {-1, -2, INT_MAX}));
-        const int srcFormat = chance(rng, 90) ? uniform(rng, 0, 1) : pick(rng, {2, -1, 100});
-        const int dstFormat = chance(rng, 60) ? pick(rng, {36, 37, 42, 43}) : pick(rng, {0, 41, 50, -1, 52});
-        const bool tenBit = srcFormat != ztg2dFormatTiledNV12;
-
-        // What the call documents: even sizes, a padded width of whole
-        // tiles, offsets below 2^32 (here: small buffers only).
-        const uint64_t w = width, h = height, wp = w + padW, hp = h + padH, pitch = w + dstPad;
-        bool valid = w % 2 == 0 && h % 2 == 0 && wp % 4 == 0 && wp < 4096 && hp < 4096 && pitch < 4096;
-        uint64_t srcBytes = 64, dstBytes = 64;
-        if (valid && w > 0 && h > 0) tiledBytes(h, wp, hp, pitch, tenBit, dstFormat, srcBytes, dstBytes);
-        const bool refused = w % 2 != 0 || h % 2 != 0 || wp % 4 != 0;
+        const zttest::TiledArgs a = zttest::randomTiledArgs(rng);
+        const uint32_t width = a.width, height = a.height, padW = a.padW, padH = a.padH, dstPad = a.dstPad;
+        const int srcFormat = a.srcFormat, dstFormat = a.dstFormat;
+        const bool refused = a.refused;
+        const uint64_t srcBytes = a.srcBytes, dstBytes = a.dstBytes;
+        const bool valid = a.valid;
         // Paddings beyond the small buffers describe larger images than the
         // test allocates: such calls are not made.
         if (!valid && !refused) continue;
