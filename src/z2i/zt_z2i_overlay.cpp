@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "zt_z2i_blit.h"
 #include "zt_z2i_functions_internal.h"
 #include "zt_z2i_kernel_template_overlay.h"
 #include "zt_z2i_launch.h"
@@ -78,7 +79,11 @@ ztError_t baseOverlay(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfOv
     // as None.
     const uint32_t b = static_cast<uint32_t>(pParamDesc->blend);
     const ztg2dBlend blend = (b & ~0x33u) == 0 ? pParamDesc->blend : ztg2dBlendNone;
-    launchBaseOverlay(kind, src.stream(), src.getChannel(), dest->getChannel(), perRow, n, blend, r.dr, r.sr);
+    // A source sharing memory with the destination is read from a copy.
+    channelDescription source = src.getChannel();
+    const SourceSnapshot snapshot(source, dest->getChannel(), src.stream());
+    if (snapshot.status() != ztSuccess) return snapshot.status();
+    launchBaseOverlay(kind, src.stream(), source, dest->getChannel(), perRow, n, blend, r.dr, r.sr);
     return ztSuccess;
 }
 
@@ -91,8 +96,11 @@ ztError_t classOverlay(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfO
     const uint32_t n = imgutils::AdjustBlock(r.w, r.h, dest->format());
     const OverlayTemplateHandle kernel = ChooseDstFormatOverlay<SRC>(dest->format(), pParamDesc->blend);
     if (n == 0) return ztSuccess;
+    channelDescription source = src.getChannel();
+    const SourceSnapshot snapshot(source, dest->getChannel(), src.stream());
+    if (snapshot.status() != ztSuccess) return snapshot.status();
     if (__ztPushCallConfiguration(gridFor(n), blockFor(), 0, src.stream()) != 0) return ztSuccess;
-    kernel(src.getChannel(), dest->getChannel(), r.w, n, r.sr, r.dr);
+    kernel(source, dest->getChannel(), r.w, n, r.sr, r.dr);
     return ztSuccess;
 }
 

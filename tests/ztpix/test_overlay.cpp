@@ -515,4 +515,31 @@ TEST(OverlayRegion, ExactlySizedSourcesAreReadInsideOnly) {
         }
 }
 
+// A surface overlaid onto itself with shifted rectangles gives what an
+// overlay from an unchanged copy gives, on the base and the template kernels.
+TEST(OverlayAliasing, ASurfaceOverlaidOntoItselfReadsItsPixelsAsTheyWere) {
+    const int w = 64, h = 64;
+    for (ztg2dFormat f : {ztg2dFormatBGRA8888, ztg2dFormatNV21, ztg2dFormatRGBA8888, ztg2dFormatNV12}) {
+        TestSurface self(f, w, h, 4, 64), copy(f, w, h, 4, 64), expected(f, w, h, 4, 64);
+        uint32_t x = static_cast<uint32_t>(f) * 2654435761u + 1u;
+        for (int p = 0; p < 3; ++p)
+            for (size_t i = 0; i < self.planeBytes(p); ++i) {
+                x = x * 1664525u + 1013904223u;
+                self.data(p)[i] = static_cast<uint8_t>(x >> 24);
+            }
+        for (int p = 0; p < 3; ++p) {
+            std::memcpy(copy.data(p), self.data(p), self.planeBytes(p));
+            std::memcpy(expected.data(p), self.data(p), self.planeBytes(p));
+        }
+        ztg2dSurfOverlayParamDesc p{};
+        p.dstRectangle = rect(2, 2, w - 1, h - 1);
+        p.srcRectangle = rect(0, 0, w - 3, h - 3);
+        p.blend = ztg2dBlendSrcOver;
+        ASSERT_EQ(ztSurfaceOverlay(expected.handle(), copy.handle(), &p, nullptr), ztSuccess);
+        ASSERT_EQ(ztSurfaceOverlay(self.handle(), self.handle(), &p, nullptr), ztSuccess);
+        EXPECT_EQ(self.snapshot(), expected.snapshot()) << f;
+        EXPECT_NE(self.snapshot(), copy.snapshot()) << f << ": the overlay drew nothing";
+    }
+}
+
 }  // namespace
