@@ -170,7 +170,7 @@ inline bool blockLayoutFor(int format, pixel::Layout& layout) {
 }
 
 // Blocks per row of a rectangle `width` pixels wide.
-inline uint32_t clipWidthFor(pixel::Layout layout, uint32_t width) {
+__host__ __device__ inline uint32_t clipWidthFor(pixel::Layout layout, uint32_t width) {
     return width / kBlockShapes[static_cast<int>(layout)].w;
 }
 

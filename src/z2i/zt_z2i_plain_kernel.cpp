@@ -20,17 +20,20 @@ __global__ void Transpose_8u_C3_Negative_Kernel(const unsigned char* src, int32_
 
 namespace {
 
-template <typename T>
-using PlainTransformStub = void (*)(const T*, int32_t, T*, int32_t, int32_t, int32_t);
-
-// One work item per source pixel; the host has checked that width x height
-// fits in 31 bits.
-template <typename T>
-void launchPlainStub(PlainTransformStub<T> stub, const T* src, int32_t srcStep, T* dst, int32_t dstStep,
-                     int32_t width, int32_t height, ztStream_t stream) {
+// Launches the kernel of `op`, one work item per source pixel; the host has
+// checked that width x height fits in 31 bits.
+template <auto KMain, auto KNegative, auto KHori, auto KVert, auto KOrigin, typename T>
+void launchPlainOp(PlainTransformOp op, const T* src, int32_t srcStep, T* dst, int32_t dstStep, int32_t width,
+                   int32_t height, ztStream_t stream) {
     const uint32_t n = static_cast<uint32_t>(width) * static_cast<uint32_t>(height);
-    if (__ztPushCallConfiguration(gridFor(n), blockFor(), 0, stream) != 0) return;
-    stub(src, srcStep, dst, dstStep, width, height);
+    const dim3 grid = gridFor(n), block = blockFor();
+    switch (op) {
+        case kPlainTransposeMain: ztLaunch<KMain>(grid, block, 0, stream, src, srcStep, dst, dstStep, width, height); break;
+        case kPlainTransposeNegative: ztLaunch<KNegative>(grid, block, 0, stream, src, srcStep, dst, dstStep, width, height); break;
+        case kPlainMirrorHori: ztLaunch<KHori>(grid, block, 0, stream, src, srcStep, dst, dstStep, width, height); break;
+        case kPlainMirrorVert: ztLaunch<KVert>(grid, block, 0, stream, src, srcStep, dst, dstStep, width, height); break;
+        case kPlainMirrorOrigin: ztLaunch<KOrigin>(grid, block, 0, stream, src, srcStep, dst, dstStep, width, height); break;
+    }
 }
 
 }  // namespace
@@ -38,12 +41,8 @@ void launchPlainStub(PlainTransformStub<T> stub, const T* src, int32_t srcStep, 
 template <typename T>
 void launchPlainTransform(PlainTransformOp op, const T* src, int32_t srcStep, T* dst, int32_t dstStep, int32_t width,
                           int32_t height, ztStream_t stream) {
-    static constexpr PlainTransformStub<T> stubs[] = {
-        ztLaunchStub<Transpose_Kernel<T>>,   ztLaunchStub<Transpose_Negative_Kernel<T>>,
-        ztLaunchStub<Mirror_Hori_Kernel<T>>, ztLaunchStub<Mirror_Vert_Kernel<T>>,
-        ztLaunchStub<Mirror_Origin_Kernel<T>>,
-    };
-    launchPlainStub(stubs[op], src, srcStep, dst, dstStep, width, height, stream);
+    launchPlainOp<Transpose_Kernel<T>, Transpose_Negative_Kernel<T>, Mirror_Hori_Kernel<T>, Mirror_Vert_Kernel<T>,
+                  Mirror_Origin_Kernel<T>>(op, src, srcStep, dst, dstStep, width, height, stream);
 }
 
 template void launchPlainTransform<unsigned char>(PlainTransformOp, const unsigned char*, int32_t, unsigned char*,
@@ -55,14 +54,9 @@ template void launchPlainTransform<unsigned int>(PlainTransformOp, const unsigne
 
 void launchPlainTransformC3(PlainTransformOp op, const unsigned char* src, int32_t srcStep, unsigned char* dst,
                             int32_t dstStep, int32_t width, int32_t height, ztStream_t stream) {
-    static constexpr PlainTransformStub<unsigned char> stubs[] = {
-        ztLaunchStub<Transpose_8u_C3_Kernel>,
-        ztLaunchStub<Transpose_8u_C3_Negative_Kernel>,
-        ztLaunchStub<Mirror_C3_Hori_Kernel<unsigned char>>,
-        ztLaunchStub<Mirror_C3_Vert_Kernel<unsigned char>>,
-        ztLaunchStub<Mirror_C3_Origin_Kernel<unsigned char>>,
-    };
-    launchPlainStub(stubs[op], src, srcStep, dst, dstStep, width, height, stream);
+    launchPlainOp<Transpose_8u_C3_Kernel, Transpose_8u_C3_Negative_Kernel, Mirror_C3_Hori_Kernel<unsigned char>,
+                  Mirror_C3_Vert_Kernel<unsigned char>, Mirror_C3_Origin_Kernel<unsigned char>>(
+        op, src, srcStep, dst, dstStep, width, height, stream);
 }
 
 }  // namespace ztg2d
