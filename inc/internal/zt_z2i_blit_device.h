@@ -52,7 +52,7 @@ __device__ inline uint32_t truncToIndex(float v) { return v > 0.0f ? (uint32_t)v
 __device__ inline uint32_t roundToIndex(float v) { return v > 0.0f ? (uint32_t)roundf(v) : 0u; }
 
 // ---------------------------------------------------------------------------
-// Stored components of a source pixel
+// Source formats and components the samplers filter
 // ---------------------------------------------------------------------------
 
 // The source formats the samplers read (every format but the planar 10- and
@@ -77,76 +77,11 @@ __device__ inline bool isYuv(const pixel::FormatDesc& d) {
     return d.kind == pixel::Kind::Yuv8 || d.kind == pixel::Kind::Yuv16As8;
 }
 
-// Stored width in bits of component k (R, G, B, A; Y, U, V; grey value).
-__device__ inline uint32_t componentBits(const pixel::FormatDesc& d, int k) {
-    switch (d.kind) {
-        case pixel::Kind::Packed: return d.field[k].bits;
-        case pixel::Kind::Grey10: return 10;
-        default: return 8;
-    }
-}
-
-// Stored components of pixel (x, y): R, G, B, A of packed formats, R, G, B of
-// byte formats, the value of grey formats, Y, U, V of YUV formats. The 16-bit
-// samples of P010MSB, P010LSB and I010 are reduced to 8 bits unless
-// `wholeSamples` is set.
-__device__ inline void fetchComponents(const channelDescription_st& cd, const pixel::FormatDesc& d, uint32_t x,
-                                       uint32_t y, bool wholeSamples, uint32_t c[4]) {
-    using pixel::Kind;
-    c[3] = 0;
-    switch (d.kind) {
-        case Kind::Packed: {
-            const uint32_t e = d.comp[0].unit == 4
-                                   ? *reinterpret_cast<const uint32_t*>(pixel::sampleAddress(cd, d.comp[0], x, y))
-                                   : pixel::loadWord(cd, d.comp[0], x, y);
-            for (int k = 0; k < 4; ++k) c[k] = (e >> d.field[k].shift) & ((1u << d.field[k].bits) - 1u);
-            break;
-        }
-        case Kind::Bytes:
-            if (d.comp[0].unit == 3) {
-                // A three-byte pixel starts at stride x y + 3 x, also when the
-                // stride is not a multiple of 3.
-                const uint8_t* p = static_cast<const uint8_t*>(cd.buffer[0]) + y * (uint32_t)cd.stride[0] + 3u * x;
-                for (int k = 0; k < 3; ++k) c[k] = p[d.comp[k].byte];
-            } else {
-                for (int k = 0; k < 3; ++k) c[k] = pixel::loadByte(cd, d.comp[k], x, y);
-            }
-            break;
-        case Kind::Grey8: c[0] = pixel::loadByte(cd, d.comp[0], x, y); break;
-        case Kind::Grey10: c[0] = pixel::loadWord(cd, d.comp[0], x, y) & 0x3FFu; break;
-        case Kind::Yuv8:
-            for (int k = 0; k < 3; ++k) c[k] = pixel::loadByte(cd, d.comp[k], x, y);
-            break;
-        case Kind::Yuv16As8:
-            for (int k = 0; k < 3; ++k) {
-                const uint32_t v = pixel::loadWord(cd, d.comp[k], x, y);
-                c[k] = wholeSamples ? v : (v >> d.depth) & 0xFFu;
-            }
-            break;
-        default: c[0] = c[1] = c[2] = 0; break;
-    }
-}
-
-// Components (8-bit Y, U, V for YUV) to RGBA16 as a stored pixel converts:
-// colour fields left-aligned, alpha scaled to 16 bits, opaque without alpha.
-__device__ inline ztg2dColor64_st componentsToRGBA16(const pixel::FormatDesc& d, const uint32_t c[4],
-                                                     ztg2dColorStd_enum colorStd) {
-    using pixel::Kind;
-    switch (d.kind) {
-        case Kind::Packed:
-            return pixel::makeRGBA16((c[0] << (16u - d.field[0].bits)) & 0xFFFFu,
-                                     (c[1] << (16u - d.field[1].bits)) & 0xFFFFu,
-                                     (c[2] << (16u - d.field[2].bits)) & 0xFFFFu,
-                                     pixel::alphaTo16(c[3], d.field[3].bits));
-        case Kind::Bytes: return pixel::makeRGBA16(c[0] << 8, c[1] << 8, c[2] << 8, 0xFFFF);
-        case Kind::Grey8:
-        case Kind::Grey10: {
-            const uint32_t g = (c[0] << (16u - componentBits(d, 0))) & 0xFFFFu;
-            return pixel::makeRGBA16(g, g, g, 0xFFFF);
-        }
-        default: return pixel::yuv8ToRGBA16((int)c[0], (int)c[1], (int)c[2], colorStd);
-    }
-}
+// The samplers decode stored components with the pixel model's decoder
+// (zt_z2i_pixel.h).
+using pixel::componentBits;
+using pixel::componentsToRGBA16;
+using pixel::fetchComponents;
 
 __device__ inline ztg2dColor64_st zeroColour() { return pixel::makeRGBA16(0, 0, 0, 0); }
 
@@ -267,11 +202,6 @@ __device__ inline float normalizeUnit(float a, const normalize_arg& n, int i) {
     return (a - n.mean[i]) * n.reciprocal_std[i];
 }
 
-// The GRAY10 luma of the pixel writer.
-__device__ inline uint32_t gray10Luma(const pixel::RGB16& c) {
-    return (uint32_t)((0.299 * (c.r >> 6) + 0.587 * (c.g >> 6)) + 0.114 * (c.b >> 6));
-}
-
 // Position of the lowest set bit (0 for 0), and the number of set bits.
 __device__ inline uint32_t lowestSetBit(uint32_t v) {
     uint32_t n = 0;
@@ -386,7 +316,7 @@ __device__ inline void RGBA16Tosrc<1>(const channelDescription_st& dst, uint32_t
             return;
         }
         case Kind::Grey8: *at(0, 1) = normalizeStored(pixel::luma8(rgb, colorStd), 8, n, 0); return;
-        case Kind::Grey10: *at(0, 1) = normalizeStored(gray10Luma(rgb), 10, n, 0); return;
+        case Kind::Grey10: *at(0, 1) = normalizeStored(pixel::gray10Luma(rgb), 10, n, 0); return;
         default: break;
     }
     // YUV: 8-bit by the colour standard, 10- and 12-bit by their formulas.

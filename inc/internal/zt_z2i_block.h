@@ -116,23 +116,31 @@ __device__ __forceinline__ ztg2dColor64_st readAs(const channelDescription_st& c
 }
 
 // Writes the block of layout L at (x, y), colours row by row, with the
-// layout's writer; format F must be a specialised format of L, or
-// kAnyFormat.
-template <pixel::Layout L, int F>
+// layout's writer under `colorStd`; format F must be a specialised format of
+// L, or kAnyFormat. The one block writer of the fill, line, box and blit
+// kernels.
+template <pixel::Layout L, int F, pixel::Average16 A = pixel::Average16::Sum>
 __device__ __forceinline__ void writeBlockAs(const channelDescription_st& cd, uint32_t x, uint32_t y,
                                              const ztg2dColor64_st* c, ztg2dColorStd_enum colorStd) {
     using B = BlockShape<L>;
     if constexpr (F != kAnyFormat && L == pixel::Layout::Pixel) {
         pixel::writePixel(&pixel::table::kFormats[F], cd, x, y, c[0], colorStd);
     } else if constexpr (F != kAnyFormat) {
-        pixel::writeYuvBlock<B::w, B::h>(cd, pixel::table::kFormats[F], x, y, c, colorStd);
+        pixel::writeYuvBlock<B::w, B::h, A>(cd, pixel::table::kFormats[F], x, y, c, colorStd);
     } else {
         if constexpr (L == pixel::Layout::Pixel) RGBA16ToSrcPixel(cd, x, y, c[0], colorStd);
         if constexpr (L == pixel::Layout::C420) RGBA16ToSrc420(cd, x, y, c[0], c[1], c[2], c[3], colorStd);
         if constexpr (L == pixel::Layout::C422) RGBA16ToSrc422(cd, x, y, c[0], c[1], colorStd);
         if constexpr (L == pixel::Layout::C440) RGBA16ToSrc440(cd, x, y, c[0], c[1], colorStd);
-        if constexpr (L == pixel::Layout::C411) RGBA16ToSrc411(cd, x, y, c[0], c[1], c[2], c[3]);
-        if constexpr (L == pixel::Layout::C410) RGBA16ToSrc410(cd, x, y, c);
+        // 4:1:1 and 4:1:0 take the caller's colour standard (the fill's is
+        // always limited range, the blit's the call's own); 4:1:0 averages
+        // its chroma by A (the fill the rounded sum, the blit a pair tree).
+        if constexpr (L == pixel::Layout::C411)
+            pixel::writeYuvBlock<4, 1>(cd, *pixel::formatDesc(ztg2dFormatYUV411P), x, y, c, colorStd);
+        if constexpr (L == pixel::Layout::C410)
+            pixel::writeYuvBlock<4, 4, A>(
+                cd, *pixel::formatDesc(cd.format == ztg2dFormatYUV410P ? ztg2dFormatYUV410P : ztg2dFormatYUV410VP), x,
+                y, c, colorStd);
     }
 }
 

@@ -13,7 +13,7 @@ namespace ztg2d {
 constexpr unsigned int kBlockThreads = 1024;
 
 inline dim3 gridFor(uint32_t workItems) {
-    return dim3(workItems == 0 ? 1u : ((workItems - 1u) >> 10) + 1u, 1, 1);
+    return dim3(workItems == 0 ? 1u : (workItems - 1u) / kBlockThreads + 1u, 1, 1);
 }
 
 inline dim3 blockFor() { return dim3(kBlockThreads, 1, 1); }

@@ -292,45 +292,96 @@ __device__ inline ztg2dColor64_st yuvDeepToRGBA16(int Y, int U, int V, int depth
     return makeRGBA16(out[0], out[1], out[2], 0xFFFF);
 }
 
+// How a pixel of a three-byte format is found. The pixel reader and the
+// writers count rows in whole pixels (row y starts at 3 x (y x (stride / 3))),
+// the samplers in bytes (row y starts at y x stride); the two agree when the
+// stride is a multiple of 3.
+enum class ThreeByteRows : uint8_t { Pixels, Bytes };
+
+// Stored width in bits of component k (R, G, B, A; Y, U, V; grey value) as
+// the samplers filter it.
+__device__ __forceinline__ uint32_t componentBits(const FormatDesc& d, int k) {
+    switch (d.kind) {
+        case Kind::Packed: return d.field[k].bits;
+        case Kind::Grey10: return 10;
+        default: return 8;
+    }
+}
+
+// The one decoder of stored pixels. Stored components of pixel (x, y): R, G,
+// B, A of packed formats, R, G, B of byte and word formats, the value of grey
+// formats, Y, U, V of YUV formats. The 16-bit samples of P010MSB, P010LSB and
+// I010 are reduced to 8 bits unless `wholeSamples` is set.
+template <ThreeByteRows Rows = ThreeByteRows::Bytes>
+__device__ __forceinline__ void fetchComponents(const channelDescription_st& cd, const FormatDesc& d, uint32_t x,
+                                                uint32_t y, bool wholeSamples, uint32_t c[4]) {
+    c[3] = 0;
+    switch (d.kind) {
+        case Kind::Packed: {
+            const uint32_t e = d.comp[0].unit == 4 ? *reinterpret_cast<const uint32_t*>(sampleAddress(cd, d.comp[0], x, y))
+                                                   : loadWord(cd, d.comp[0], x, y);
+            for (int k = 0; k < 4; ++k) c[k] = (e >> d.field[k].shift) & ((1u << d.field[k].bits) - 1u);
+            break;
+        }
+        case Kind::Bytes:
+            if (Rows == ThreeByteRows::Bytes && d.comp[0].unit == 3) {
+                // A three-byte pixel starts at stride x y + 3 x, also when the
+                // stride is not a multiple of 3.
+                const uint8_t* p = static_cast<const uint8_t*>(cd.buffer[0]) + y * (uint32_t)cd.stride[0] + 3u * x;
+                for (int k = 0; k < 3; ++k) c[k] = p[d.comp[k].byte];
+            } else {
+                for (int k = 0; k < 3; ++k) c[k] = loadByte(cd, d.comp[k], x, y);
+            }
+            break;
+        case Kind::Grey8: c[0] = loadByte(cd, d.comp[0], x, y); break;
+        case Kind::Grey10: c[0] = loadWord(cd, d.comp[0], x, y) & 0x3FFu; break;
+        case Kind::Yuv8:
+            for (int k = 0; k < 3; ++k) c[k] = loadByte(cd, d.comp[k], x, y);
+            break;
+        case Kind::Yuv16As8:
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t v = loadWord(cd, d.comp[k], x, y);
+                c[k] = wholeSamples ? v : (v >> d.depth) & 0xFFu;
+            }
+            break;
+        case Kind::Words:
+        case Kind::YuvDeep:
+            for (int k = 0; k < 3; ++k) c[k] = loadWord(cd, d.comp[k], x, y);
+            break;
+        default: c[0] = c[1] = c[2] = 0; break;
+    }
+}
+
+// Components to RGBA16 as a stored pixel converts (YUV 4:2:0 16-bit samples
+// as 8-bit Y, U, V): colour fields left-aligned, alpha scaled to 16 bits,
+// opaque without alpha.
+__device__ __forceinline__ ztg2dColor64_st componentsToRGBA16(const FormatDesc& d, const uint32_t c[4],
+                                                              ztg2dColorStd_enum colorStd) {
+    switch (d.kind) {
+        case Kind::Packed:
+            return makeRGBA16((c[0] << (16u - d.field[0].bits)) & 0xFFFFu, (c[1] << (16u - d.field[1].bits)) & 0xFFFFu,
+                              (c[2] << (16u - d.field[2].bits)) & 0xFFFFu, alphaTo16(c[3], d.field[3].bits));
+        case Kind::Bytes: return makeRGBA16(c[0] << 8, c[1] << 8, c[2] << 8, 0xFFFF);
+        case Kind::Words:
+            return makeRGBA16((c[0] << (16u - d.depth)) & 0xFFFFu, (c[1] << (16u - d.depth)) & 0xFFFFu,
+                              (c[2] << (16u - d.depth)) & 0xFFFFu, 0xFFFF);
+        case Kind::Grey8:
+        case Kind::Grey10: {
+            const uint32_t g = (c[0] << (16u - componentBits(d, 0))) & 0xFFFFu;
+            return makeRGBA16(g, g, g, 0xFFFF);
+        }
+        case Kind::YuvDeep: return yuvDeepToRGBA16((int)c[0], (int)c[1], (int)c[2], d.depth);
+        default: return yuv8ToRGBA16((int)c[0], (int)c[1], (int)c[2], colorStd);
+    }
+}
+
 // Reads the pixel (x, y) of the format `d` describes as a 16-bit-per-channel
 // colour. With a description known at compile time every field folds.
 __device__ __forceinline__ ztg2dColor64_st readPixel(const FormatDesc* d, const channelDescription_st& cd, uint32_t x,
                                                      uint32_t y, ztg2dColorStd_enum colorStd) {
-    switch (d->kind) {
-        case Kind::Packed: {
-            const uint32_t e = d->comp[0].unit == 4 ? *reinterpret_cast<const uint32_t*>(sampleAddress(cd, d->comp[0], x, y))
-                                                    : loadWord(cd, d->comp[0], x, y);
-            uint32_t ch[4];
-            for (int i = 0; i < 4; ++i) ch[i] = (e >> d->field[i].shift) & ((1u << d->field[i].bits) - 1u);
-            const auto colour = [&](int i) { return (ch[i] << (16 - d->field[i].bits)) & 0xFFFFu; };
-            return makeRGBA16(colour(0), colour(1), colour(2), alphaTo16(ch[3], d->field[3].bits));
-        }
-        case Kind::Bytes:
-            return makeRGBA16(loadByte(cd, d->comp[0], x, y) << 8, loadByte(cd, d->comp[1], x, y) << 8,
-                              loadByte(cd, d->comp[2], x, y) << 8, 0xFFFF);
-        case Kind::Words:
-        case Kind::Grey10: {
-            const int n = d->kind == Kind::Words ? 3 : 1;
-            uint32_t ch[3];
-            for (int i = 0; i < 3; ++i) ch[i] = (loadWord(cd, d->comp[i < n ? i : 0], x, y) << (16 - d->depth)) & 0xFFFFu;
-            return makeRGBA16(ch[0], ch[1], ch[2], 0xFFFF);
-        }
-        case Kind::Grey8: {
-            const uint32_t v = loadByte(cd, d->comp[0], x, y) << 8;
-            return makeRGBA16(v, v, v, 0xFFFF);
-        }
-        case Kind::Yuv8:
-            return yuv8ToRGBA16(loadByte(cd, d->comp[0], x, y), loadByte(cd, d->comp[1], x, y),
-                                loadByte(cd, d->comp[2], x, y), colorStd);
-        case Kind::Yuv16As8: {
-            const auto as8 = [&](int i) { return static_cast<int>((loadWord(cd, d->comp[i], x, y) >> d->depth) & 0xFFu); };
-            return yuv8ToRGBA16(as8(0), as8(1), as8(2), colorStd);
-        }
-        case Kind::YuvDeep:
-            return yuvDeepToRGBA16(loadWord(cd, d->comp[0], x, y), loadWord(cd, d->comp[1], x, y),
-                                   loadWord(cd, d->comp[2], x, y), d->depth);
-    }
-    return makeRGBA16(0, 0, 0, 0);
+    uint32_t c[4];
+    fetchComponents<ThreeByteRows::Pixels>(cd, *d, x, y, false, c);
+    return componentsToRGBA16(*d, c, colorStd);
 }
 
 }  // namespace pixel
@@ -375,6 +426,11 @@ __device__ __forceinline__ void chroma8(RGB16 c, ztg2dColorStd_enum colorStd, ui
         u = static_cast<uint32_t>(((112 * b - 38 * r - 74 * g) >> 8) + 128);
         v = static_cast<uint32_t>(((112 * r - 94 * g - 18 * b) >> 8) + 128);
     }
+}
+
+// The luma of GRAY10: the 8-bit weights on the top 10 bits of each channel.
+__device__ __forceinline__ uint32_t gray10Luma(RGB16 c) {
+    return static_cast<uint32_t>((0.299 * (c.r >> 6) + 0.587 * (c.g >> 6)) + 0.114 * (c.b >> 6));
 }
 
 __device__ __forceinline__ uint32_t lumaDeep(RGB16 c, int depth) {
@@ -427,9 +483,14 @@ __device__ __forceinline__ void writeChroma(const channelDescription_st& cd, con
     }
 }
 
+// How the chroma of a 4 x 4 block averages its sixteen colours: the rounded
+// sum, (sum + 1) >> 4, or a tree of rounded pair averages like the average
+// of two and four colours.
+enum class Average16 : uint8_t { Sum, PairTree };
+
 // Rounded per-channel average of the colours of a chroma block: pairwise for
-// two and four colours, (sum + 1) >> 4 for sixteen.
-template <int N>
+// two and four colours, by A for sixteen.
+template <int N, Average16 A = Average16::Sum>
 __device__ __forceinline__ RGB16 chromaAverage(const ztg2dColor64_st* c) {
     const auto pair = [](uint32_t a, uint32_t b) { return (a + 1u + b) >> 1; };
     uint32_t out[3];
@@ -440,6 +501,10 @@ __device__ __forceinline__ RGB16 chromaAverage(const ztg2dColor64_st* c) {
             out[ch] = pair(v[0], v[1]);
         } else if constexpr (N == 4) {
             out[ch] = pair(pair(v[0], v[1]), pair(v[2], v[3]));
+        } else if constexpr (A == Average16::PairTree) {
+            for (int n = N; n > 1; n >>= 1)
+                for (int k = 0; k < n / 2; ++k) v[k] = pair(v[2 * k], v[2 * k + 1]);
+            out[ch] = v[0];
         } else {
             uint32_t sum = 0;
             for (int i = 0; i < N; ++i) sum += v[i];
@@ -451,12 +516,12 @@ __device__ __forceinline__ RGB16 chromaAverage(const ztg2dColor64_st* c) {
 
 // Writes a BW x BH chroma block at origin (x, y): each pixel's luma from its
 // own colour (row by row), the chroma once from the block's average.
-template <int BW, int BH>
+template <int BW, int BH, Average16 A = Average16::Sum>
 __device__ __forceinline__ void writeYuvBlock(const channelDescription_st& cd, const FormatDesc& d, uint32_t x, uint32_t y,
                                      const ztg2dColor64_st* c, ztg2dColorStd_enum colorStd) {
     for (int j = 0; j < BH; ++j)
         for (int i = 0; i < BW; ++i) writeLuma(cd, d, x + i, y + j, rgbOf(c[j * BW + i]), colorStd);
-    writeChroma(cd, d, x, y, chromaAverage<BW * BH>(c), colorStd);
+    writeChroma(cd, d, x, y, chromaAverage<BW * BH, A>(c), colorStd);
 }
 
 // The description a block writer uses: the format's own when it has that
@@ -529,8 +594,7 @@ __device__ __forceinline__ void writePixel(const FormatDesc* d, const channelDes
             break;
         case Kind::Grey8: storeByte(cd, d->comp[0], x, y, luma8(c, colorStd)); break;
         case Kind::Grey10:
-            storeWord(cd, d->comp[0], x, y,
-                      static_cast<uint32_t>((0.299 * (c.r >> 6) + 0.587 * (c.g >> 6)) + 0.114 * (c.b >> 6)));
+            storeWord(cd, d->comp[0], x, y, gray10Luma(c));
             break;
         case Kind::Yuv8:
         case Kind::Yuv16As8:

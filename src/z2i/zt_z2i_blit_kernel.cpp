@@ -105,41 +105,6 @@ __device__ inline void samplePositions(float fx, float fy, const AffineMatrix& r
     }
 }
 
-// Rounded 16-bit average of sixteen colours taken as a tree of pairs.
-__device__ inline pixel::RGB16 treeAverage16(const ztg2dColor64_st* c) {
-    uint32_t v[3][16];
-    for (int k = 0; k < 16; ++k) {
-        v[0][k] = c[k].rgba.R;
-        v[1][k] = c[k].rgba.G;
-        v[2][k] = c[k].rgba.B;
-    }
-    for (int n = 16; n > 1; n >>= 1)
-        for (int ch = 0; ch < 3; ++ch)
-            for (int k = 0; k < n / 2; ++k) v[ch][k] = (v[ch][2 * k] + 1u + v[ch][2 * k + 1]) >> 1;
-    return pixel::RGB16{v[0][0], v[1][0], v[2][0]};
-}
-
-// Writes the blended colours of a block with the writer of its layout, under
-// the call's colour standard.
-template <pixel::Layout L>
-__device__ inline void writeBlock(const channelDescription_st& dst, uint32_t x, uint32_t y,
-                                  const ztg2dColor64_st* c, ztg2dColorStd_enum std) {
-    using pixel::Layout;
-    if constexpr (L == Layout::Pixel) RGBA16ToSrcPixel(dst, x, y, c[0], std);
-    if constexpr (L == Layout::C420) RGBA16ToSrc420(dst, x, y, c[0], c[1], c[2], c[3], std);
-    if constexpr (L == Layout::C422) RGBA16ToSrc422(dst, x, y, c[0], c[1], std);
-    if constexpr (L == Layout::C440) RGBA16ToSrc440(dst, x, y, c[0], c[1], std);
-    if constexpr (L == Layout::C411)
-        pixel::writeYuvBlock<4, 1>(dst, *pixel::formatDesc(ztg2dFormatYUV411P), x, y, c, std);
-    if constexpr (L == Layout::C410) {
-        const pixel::FormatDesc& d =
-            *pixel::formatDesc(dst.format == ztg2dFormatYUV410P ? ztg2dFormatYUV410P : ztg2dFormatYUV410VP);
-        for (uint32_t j = 0; j < 4; ++j)
-            for (uint32_t i = 0; i < 4; ++i) pixel::writeLuma(dst, d, x + i, y + j, pixel::rgbOf(c[j * 4 + i]), std);
-        pixel::writeChroma(dst, d, x, y, treeAverage16(c), std);
-    }
-}
-
 template <pixel::Layout L>
 __device__ inline void blitBlock(const channelDescription_st& src, const channelDescription_st& dst,
                                  const AffineMatrix& scale, const AffineMatrix& rotation,
@@ -166,7 +131,8 @@ __device__ inline void blitBlock(const channelDescription_st& src, const channel
             const ztg2dColor64_st s = ImageResize(src, srcRect, px[k], py[k], type, ColorStd);
             c[k] = blendRGBA16(s, readsDestination ? srcToRGBA16(dst, o.x + i, o.y + j, ColorStd) : s, blend, ga);
         }
-    writeBlock<L>(dst, o.x, o.y, c, ColorStd);
+    // The blit's 4:1:0 chroma is the pair-tree average of its block.
+    writeBlockAs<L, kAnyFormat, pixel::Average16::PairTree>(dst, o.x, o.y, c, ColorStd);
 }
 
 }  // namespace

@@ -20,8 +20,9 @@ __global__ void Transpose_8u_C3_Negative_Kernel(const unsigned char* src, int32_
 
 namespace {
 
-// Launches the kernel of `op`, one work item per source pixel; the host has
-// checked that width x height fits in 31 bits.
+// Launches the kernel of `op` (one per PlainTransformOp, in its order), one
+// work item per source pixel; the host has checked that width x height fits
+// in 31 bits.
 template <auto KMain, auto KNegative, auto KHori, auto KVert, auto KOrigin, typename T>
 void launchPlainOp(PlainTransformOp op, const T* src, int32_t srcStep, T* dst, int32_t dstStep, int32_t width,
                    int32_t height, ztStream_t stream) {
@@ -29,10 +30,14 @@ void launchPlainOp(PlainTransformOp op, const T* src, int32_t srcStep, T* dst, i
     const dim3 grid = gridFor(n), block = blockFor();
     switch (op) {
         case kPlainTransposeMain: ztLaunch<KMain>(grid, block, 0, stream, src, srcStep, dst, dstStep, width, height); break;
-        case kPlainTransposeNegative: ztLaunch<KNegative>(grid, block, 0, stream, src, srcStep, dst, dstStep, width, height); break;
+        case kPlainTransposeNegative:
+            ztLaunch<KNegative>(grid, block, 0, stream, src, srcStep, dst, dstStep, width, height);
+            break;
         case kPlainMirrorHori: ztLaunch<KHori>(grid, block, 0, stream, src, srcStep, dst, dstStep, width, height); break;
         case kPlainMirrorVert: ztLaunch<KVert>(grid, block, 0, stream, src, srcStep, dst, dstStep, width, height); break;
-        case kPlainMirrorOrigin: ztLaunch<KOrigin>(grid, block, 0, stream, src, srcStep, dst, dstStep, width, height); break;
+        case kPlainMirrorOrigin:
+            ztLaunch<KOrigin>(grid, block, 0, stream, src, srcStep, dst, dstStep, width, height);
+            break;
     }
 }
 

@@ -1,8 +1,7 @@
-// Test images in device memory for the pixel and fill tests: three planes,
-// each with guard bytes before and after it and padding at the end of every
-// row, all preset to a sentinel so that a stray write shows. Also the
-// expected-bytes description of a uniformly coloured image, and the setting
-// of the global alpha for blend tests.
+// Expected bytes of the pixel and fill tests over uniform guarded planes
+// (guarded_surface.h): the samples of a uniformly coloured image in every
+// format, the mask of the bytes an operation may write and the check that
+// nothing else changed; and the setting of the global alpha for blend tests.
 #pragma once
 
 #include <cstdint>
@@ -12,57 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "guarded_surface.h"
 #include "zt_z2i_types.h"
 #include "ztruntime.h"
 
 namespace ztpixtest {
-
-class PlaneImage {
-public:
-    static constexpr size_t kGuard = 64;
-    static constexpr int kPlanes = 3;
-
-    PlaneImage(int format, uint32_t width, uint32_t height, int32_t stride, uint8_t sentinel)
-        : width_(width), height_(height), stride_(stride), sentinel_(sentinel) {
-        std::memset(&cd_, 0, sizeof(cd_));
-        for (int p = 0; p < kPlanes; ++p) {
-            void* m = nullptr;
-            EXPECT_EQ(ztMalloc(&m, allocBytes()), ztSuccess);
-            mem_[p] = static_cast<unsigned char*>(m);
-            std::memset(mem_[p], sentinel, allocBytes());
-            cd_.buffer[p] = mem_[p] + kGuard;
-            cd_.stride[p] = stride;
-        }
-        cd_.width = static_cast<int32_t>(width);
-        cd_.height = static_cast<int32_t>(height);
-        cd_.format = static_cast<ztg2dFormat>(format);
-    }
-    ~PlaneImage() {
-        for (auto* m : mem_) ztFree(m);
-    }
-    PlaneImage(const PlaneImage&) = delete;
-    PlaneImage& operator=(const PlaneImage&) = delete;
-
-    const channelDescription_st& cd() const { return cd_; }
-    uint32_t width() const { return width_; }
-    uint32_t height() const { return height_; }
-    int32_t stride() const { return stride_; }
-    uint8_t sentinel() const { return sentinel_; }
-    size_t planeBytes() const { return static_cast<size_t>(stride_) * height_; }
-    size_t allocBytes() const { return planeBytes() + 2 * kGuard; }
-    // Byte k of plane p, counted from the plane's base (guards are negative
-    // or at planeBytes() and beyond).
-    unsigned char& at(int p, std::ptrdiff_t k) { return mem_[p][kGuard + k]; }
-    // The whole allocation of plane p, guards included.
-    unsigned char* raw(int p) { return mem_[p]; }
-
-private:
-    uint32_t width_, height_;
-    int32_t stride_;
-    uint8_t sentinel_;
-    unsigned char* mem_[kPlanes] = {};
-    channelDescription_st cd_;
-};
 
 // One plane of a uniformly coloured image: the bytes of one group (the
 // samples stored for `pixels` horizontally adjacent pixels) that repeat along
@@ -147,13 +100,13 @@ inline std::vector<uint8_t> fromHex(const char* hex) {
 // Which bytes of each plane an operation may write: marks per plane.
 class WriteMask {
 public:
-    WriteMask(const PlaneImage& img) : stride_(static_cast<size_t>(img.stride())) {
+    WriteMask(const zttest::TestSurface& img) : stride_(static_cast<size_t>(img.stride())) {
         for (auto& m : mask_) m.assign(img.planeBytes(), false);
     }
     // Marks the samples of the block of bw x bh pixels at (ox, oy): bw / pixels
     // groups from group ox / pixels, bh / rows lines from line oy / rows.
     void markBlock(const PlaneGroup* planes, uint32_t ox, uint32_t oy, uint32_t bw, uint32_t bh) {
-        for (int p = 0; p < PlaneImage::kPlanes; ++p) {
+        for (int p = 0; p < zttest::TestSurface::kPlanes; ++p) {
             const size_t n = std::strlen(planes[p].hex) / 2;
             if (n == 0) continue;
             const uint32_t groups = bw / planes[p].pixels ? bw / planes[p].pixels : 1;
@@ -170,17 +123,17 @@ public:
 
 private:
     size_t stride_;
-    std::vector<bool> mask_[PlaneImage::kPlanes];
+    std::vector<bool> mask_[zttest::TestSurface::kPlanes];
 };
 
 // Every marked byte holds its group's byte, every other byte of the
 // allocation (guards, padding, unused planes) still holds the sentinel.
-inline void expectWritten(PlaneImage& img, const PlaneGroup* planes, const WriteMask& mask, const std::string& what) {
-    for (int p = 0; p < PlaneImage::kPlanes; ++p) {
+inline void expectWritten(zttest::TestSurface& img, const PlaneGroup* planes, const WriteMask& mask, const std::string& what) {
+    for (int p = 0; p < zttest::TestSurface::kPlanes; ++p) {
         const std::vector<uint8_t> group = fromHex(planes[p].hex);
         int reported = 0;
         for (size_t i = 0; i < img.allocBytes(); ++i) {
-            const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(i) - static_cast<std::ptrdiff_t>(PlaneImage::kGuard);
+            const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(i) - static_cast<std::ptrdiff_t>(img.guard());
             const bool inPlane = k >= 0 && static_cast<size_t>(k) < img.planeBytes();
             const bool written = inPlane && mask.marked(p, static_cast<size_t>(k));
             const uint8_t expected = written ? group[(static_cast<size_t>(k) % img.stride()) % group.size()] : img.sentinel();

@@ -11,30 +11,16 @@
 #include "zt_z2i_class.h"
 
 using ztpixtest::PlaneGroup;
-using ztpixtest::PlaneImage;
+using zttest::TestSurface;
+using zttest::UniformPlanes;
 using ztpixtest::WriteMask;
 
 namespace {
 
-// A surface over the planes of a PlaneImage.
+// The surface over the planes of a test image.
 class Surface {
 public:
-    explicit Surface(PlaneImage& img) {
-        ztg2dSurfResourceDesc desc{};
-        desc.resType = ztResTypeMultiPlane;
-        desc.width = img.width();
-        desc.height = img.height();
-        desc.format = img.cd().format;
-        desc.tiling = ztg2dTilingLinear;
-        for (int p = 0; p < PlaneImage::kPlanes; ++p) {
-            desc.planeBuffer[p] = img.cd().buffer[p];
-            desc.planeStride[p] = img.stride();
-        }
-        EXPECT_EQ(ztSurfaceCreate(&s_, &desc), ztSuccess);
-    }
-    ~Surface() { ztSurfaceDestroy(s_); }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
+    explicit Surface(TestSurface& img) : s_(img.handle()) {}
     ztg2dSurface_t get() const { return s_; }
 
     // The base class's fill, whatever the surface's class, then a wait.
@@ -99,7 +85,7 @@ void markArea(WriteMask& mask, int format, uint32_t x0, uint32_t y0, uint32_t x1
 TEST(FillKernel, EveryFormatStoresTheColourEverywhere) {
     for (int format = 0; format < 52; ++format) {
         SCOPED_TRACE("format " + std::to_string(format));
-        PlaneImage img(format, 8, 8, 48, 0x5A);
+        TestSurface img(format, 8, 8, UniformPlanes{48, 0x5A});
         Surface s(img);
         ztg2dSurfFillParamDesc p = fillParams(0, 0, 7, 7, ztg2dBlendNone);
         EXPECT_EQ(s.baseFill(&p), ztSuccess);
@@ -158,7 +144,7 @@ TEST(FillKernel, PaintsWholeBlocksOfTheRectangleOnly) {
     for (const AreaCase& ac : kAreaCases) {
         for (uint8_t sentinel : {0x5A, 0xA5}) {
             SCOPED_TRACE(ac.what);
-            PlaneImage img(ac.format, ac.width, ac.height, ac.stride, sentinel);
+            TestSurface img(ac.format, ac.width, ac.height, UniformPlanes{ac.stride, sentinel});
             Surface s(img);
             ztg2dSurfFillParamDesc p = fillParams(ac.x0, ac.y0, ac.x1, ac.y1, ztg2dBlendNone);
             EXPECT_EQ(s.baseFill(&p), ztSuccess);
@@ -172,14 +158,14 @@ TEST(FillKernel, PaintsWholeBlocksOfTheRectangleOnly) {
 // Clear stores transparent black, and on YUV the YUV of black.
 TEST(FillKernel, ClearStoresBlack) {
     {
-        PlaneImage img(ztg2dFormatBGRA8888, 4, 4, 16, 0x5A);
+        TestSurface img(ztg2dFormatBGRA8888, 4, 4, UniformPlanes{16, 0x5A});
         Surface s(img);
         ztg2dSurfFillParamDesc p = fillParams(0, 0, 3, 3, ztg2dBlendClear);
         EXPECT_EQ(s.baseFill(&p), ztSuccess);
         for (size_t k = 0; k < img.planeBytes(); ++k) EXPECT_EQ(int(img.at(0, static_cast<std::ptrdiff_t>(k))), 0) << k;
     }
     {
-        PlaneImage img(ztg2dFormatYV12, 4, 4, 16, 0x5A);
+        TestSurface img(ztg2dFormatYV12, 4, 4, UniformPlanes{16, 0x5A});
         Surface s(img);
         ztg2dSurfFillParamDesc p = fillParams(0, 0, 3, 3, ztg2dBlendClear);
         EXPECT_EQ(s.baseFill(&p), ztSuccess);
@@ -204,8 +190,8 @@ TEST(FillKernel, BlendsWithoutTheDestinationStoreWhatReadingBlendsStore) {
     for (int format = 0; format < 52; ++format) {
         for (const Pair& pair : kPairs) {
             SCOPED_TRACE("format " + std::to_string(format) + ", " + pair.what);
-            PlaneImage direct(format, 8, 8, 48, 0x5A), viaDestination(format, 8, 8, 48, 0x5A);
-            for (int p = 0; p < PlaneImage::kPlanes; ++p)
+            TestSurface direct(format, 8, 8, UniformPlanes{48, 0x5A}), viaDestination(format, 8, 8, UniformPlanes{48, 0x5A});
+            for (int p = 0; p < TestSurface::kPlanes; ++p)
                 for (size_t k = 0; k < direct.planeBytes(); ++k) {
                     const auto v = static_cast<unsigned char>(k * 37 + p * 91 + 11);
                     direct.at(p, static_cast<std::ptrdiff_t>(k)) = v;
@@ -216,7 +202,7 @@ TEST(FillKernel, BlendsWithoutTheDestinationStoreWhatReadingBlendsStore) {
             ztg2dSurfFillParamDesc pb = fillParams(1, 1, 6, 6, pair.viaDestination, opaque);
             EXPECT_EQ(a.baseFill(&pa), ztSuccess);
             EXPECT_EQ(b.baseFill(&pb), ztSuccess);
-            for (int p = 0; p < PlaneImage::kPlanes; ++p)
+            for (int p = 0; p < TestSurface::kPlanes; ++p)
                 for (size_t k = 0; k < direct.allocBytes(); ++k)
                     ASSERT_EQ(int(direct.raw(p)[k]), int(viaDestination.raw(p)[k])) << "plane " << p << " byte " << k;
         }
@@ -252,7 +238,7 @@ TEST_F(FillBlend, BlendsWithTheGlobalAlphaModes) {
     for (const BlendFillCase& bc : kBlendFillCases) {
         SCOPED_TRACE(bc.what);
         setGlobalAlpha(bc.dstMode, bc.dstValue, bc.srcMode, bc.srcValue);
-        PlaneImage img(ztg2dFormatBGRA8888, 2, 2, 8, 0);
+        TestSurface img(ztg2dFormatBGRA8888, 2, 2, UniformPlanes{8, 0});
         const auto before = ztpixtest::fromHex(bc.before);
         for (size_t k = 0; k < img.planeBytes(); ++k) img.at(0, static_cast<std::ptrdiff_t>(k)) = before[k % 4];
         Surface s(img);
@@ -270,7 +256,7 @@ TEST_F(FillBlend, QueuedFillUsesTheGlobalAlphaOfItsRun) {
     ASSERT_EQ(ztStreamCreate(&stream), ztSuccess);
     zttest::Gate gate;
     ASSERT_EQ(ztLaunchHostFunc(stream, zttest::Gate::waitFn, &gate), ztSuccess);
-    PlaneImage img(ztg2dFormatBGRA8888, 2, 2, 8, 0);
+    TestSurface img(ztg2dFormatBGRA8888, 2, 2, UniformPlanes{8, 0});
     const auto before = ztpixtest::fromHex("4080C0FF");
     for (size_t k = 0; k < img.planeBytes(); ++k) img.at(0, static_cast<std::ptrdiff_t>(k)) = before[k % 4];
     Surface s(img);
@@ -284,7 +270,7 @@ TEST_F(FillBlend, QueuedFillUsesTheGlobalAlphaOfItsRun) {
 }
 
 TEST(FillKernel, NullParametersAreRefused) {
-    PlaneImage img(ztg2dFormatBGRA8888, 2, 2, 8, 0x5A);
+    TestSurface img(ztg2dFormatBGRA8888, 2, 2, UniformPlanes{8, 0x5A});
     Surface s(img);
     EXPECT_EQ(s.baseFill(nullptr), ztErrorInvalidParameter);
     for (size_t i = 0; i < img.allocBytes(); ++i) EXPECT_EQ(int(img.raw(0)[i]), 0x5A);
@@ -295,7 +281,7 @@ TEST(FillKernel, NullParametersAreRefused) {
 TEST(FillKernel, DeepFormatsAreNotSupported) {
     for (int format : {22, 23, 44, 45, 46, 47, 48, 49}) {
         SCOPED_TRACE("format " + std::to_string(format));
-        PlaneImage img(format, 4, 4, 16, 0x5A);
+        TestSurface img(format, 4, 4, UniformPlanes{16, 0x5A});
         Surface s(img);
         ztpixtest::LogCapture log;
         ztg2dSurfFillParamDesc p = fillParams(0, 0, 3, 3, ztg2dBlendNone);
@@ -309,7 +295,7 @@ TEST(FillKernel, DeepFormatsAreNotSupported) {
 // End to end through the exported call on a format without a class of its
 // own.
 TEST(FillKernel, ExportedFillOnBaseClassFormat) {
-    PlaneImage img(ztg2dFormatYUV444P, 4, 4, 16, 0x5A);
+    TestSurface img(ztg2dFormatYUV444P, 4, 4, UniformPlanes{16, 0x5A});
     Surface s(img);
     ztg2dSurfFillParamDesc p = fillParams(0, 0, 3, 3, ztg2dBlendNone, colour8(0xFF, 0xFF, 0xFF, 0xFF));
     EXPECT_EQ(ztSurfaceFill(s.get(), &p, nullptr), ztSuccess);

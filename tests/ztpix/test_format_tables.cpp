@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "zt_z2i_format_check.h"
 #include "zt_z2i_functions_internal.h"
 #include "zt_z2i_types_internal.h"
 
@@ -173,6 +174,43 @@ TEST(FormatTables, AlignmentGoesThroughTheWritableLookupPair) {
     EXPECT_EQ(w, 1u);
     EXPECT_EQ(h, 1u);
     EXPECT_EQ(s, 3u);
+}
+
+// The comparison of the layout table with the pixel model notices a row
+// that differs in any one shared property, in a packed, a 3-byte, a planar
+// RGB, an interleaved 4:2:2, a semi-planar and a 4:1:0 format.
+TEST(FormatTables, RowComparisonNoticesEveryField) {
+    using formatcheck::rowsAgree;
+    struct Mutation {
+        const char* what;
+        void (*apply)(PixFmtDescriptor&);
+    };
+    const Mutation mutations[] = {
+        {"components", [](PixFmtDescriptor& r) { r.nb_components ^= 1; }},
+        {"chroma width", [](PixFmtDescriptor& r) { r.log2_chroma_w ^= 1; }},
+        {"chroma height", [](PixFmtDescriptor& r) { r.log2_chroma_h ^= 1; }},
+        {"planar flag", [](PixFmtDescriptor& r) { r.flags ^= PIX_FMT_FLAG_PLANAR; }},
+        {"rgb flag", [](PixFmtDescriptor& r) { r.flags ^= PIX_FMT_FLAG_RGB; }},
+        {"planes", [](PixFmtDescriptor& r) { r.planes_nb += 1; }},
+        {"step of the first component", [](PixFmtDescriptor& r) { r.comp[0].step += 1; }},
+        {"depth of the first component", [](PixFmtDescriptor& r) { r.comp[0].depth += 1; }},
+        {"step of the second component", [](PixFmtDescriptor& r) { r.comp[1].step *= 2; }},
+        {"depth of the third component", [](PixFmtDescriptor& r) { r.comp[2].depth -= 1; }},
+        {"plane of the second component", [](PixFmtDescriptor& r) { r.comp[1].plane ^= 3; }},
+        {"an absent component", [](PixFmtDescriptor& r) { r.comp[3].step ^= 1; }},
+    };
+    for (int f = 0; f < QFC_FORMAT_NB; ++f) EXPECT_TRUE(rowsAgree(pix_fmt_descriptors[f], pixel::table::kFormats[f])) << f;
+    for (int f : {QFC_FORMAT_RGB565, QFC_FORMAT_BGR888, QFC_FORMAT_BGR888_PLANAR, QFC_FORMAT_UYVY, QFC_FORMAT_NV12,
+                  QFC_FORMAT_YUV410P}) {
+        for (const Mutation& m : mutations) {
+            PixFmtDescriptor row = pix_fmt_descriptors[f];
+            m.apply(row);
+            EXPECT_FALSE(rowsAgree(row, pixel::table::kFormats[f])) << "format " << f << ": " << m.what;
+        }
+    }
+    // A format described as another one's chroma layout is noticed too.
+    EXPECT_FALSE(rowsAgree(pix_fmt_descriptors[QFC_FORMAT_NV16], pixel::table::kFormats[QFC_FORMAT_NV12]));
+    EXPECT_FALSE(rowsAgree(pix_fmt_descriptors[QFC_FORMAT_YUV440P], pixel::table::kFormats[QFC_FORMAT_YU16]));
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 #include "zt_z2i_pixel.h"
 
 using ztpixtest::PlaneGroup;
-using ztpixtest::PlaneImage;
+using zttest::TestSurface;
+using zttest::UniformPlanes;
 using ztpixtest::WriteMask;
 
 namespace {
@@ -172,8 +173,8 @@ static_assert(sizeof(kReadCases) / sizeof(kReadCases[0]) == 52, "one case per fo
 TEST(PixelReadKernel, EveryFormatReadsItsStorage) {
     for (const ReadCase& rc : kReadCases) {
         SCOPED_TRACE("format " + std::to_string(rc.format));
-        PlaneImage img(rc.format, 8, 8, 40, 0);
-        for (int p = 0; p < PlaneImage::kPlanes; ++p)
+        TestSurface img(rc.format, 8, 8, UniformPlanes{40, 0});
+        for (int p = 0; p < TestSurface::kPlanes; ++p)
             for (size_t k = 0; k < img.planeBytes(); ++k) {
                 uint8_t v = static_cast<uint8_t>(k * 37 + p * 91 + 11);
                 img.at(p, static_cast<std::ptrdiff_t>(k)) = (k % 2) ? (v & rc.oddMask) : v;
@@ -238,7 +239,7 @@ const ReadEdge kReadEdges[] = {
 TEST(PixelReadKernel, EdgeCases) {
     for (const ReadEdge& e : kReadEdges) {
         SCOPED_TRACE(e.what);
-        PlaneImage img(e.format, 2, 2, static_cast<int32_t>(e.stride), 0);
+        TestSurface img(e.format, 2, 2, UniformPlanes{static_cast<int32_t>(e.stride), 0});
         const char* planes[3] = {e.plane0, e.plane1, e.plane2};
         for (int p = 0; p < 3; ++p) {
             const auto bytes = ztpixtest::fromHex(planes[p]);
@@ -250,7 +251,7 @@ TEST(PixelReadKernel, EdgeCases) {
 
 TEST(PixelReadKernel, FormatsOutsideTheTableReadAsZero) {
     for (int format : {-1, 52, 1000}) {
-        PlaneImage img(format, 2, 2, 8, 0xFF);
+        TestSurface img(format, 2, 2, UniformPlanes{8, 0xFF});
         EXPECT_EQ(readPixel(img.cd(), 1, 1, 0), 0u) << format;
     }
 }
@@ -294,7 +295,7 @@ TEST(PixelWriteKernel, EveryFormatStoresOnlyItsBlock) {
     for (const WriteCase& wc : kWriteCases) {
         for (uint8_t sentinel : {0x5A, 0xA5}) {
             SCOPED_TRACE("format " + std::to_string(wc.format) + ", writer " + std::to_string(wc.writer));
-            PlaneImage img(wc.format, 8, 8, 48, sentinel);
+            TestSurface img(wc.format, 8, 8, UniformPlanes{48, sentinel});
             writeBlock(img.cd(), 4, 4, uniform(kColour), wc.writer, 0);
             const PlaneGroup* planes = ztpixtest::uniformGroups(wc.format);
             WriteMask mask(img);
@@ -341,7 +342,7 @@ const WriteEdge kWriteEdges[] = {
 TEST(PixelWriteKernel, EdgeCases) {
     for (const WriteEdge& e : kWriteEdges) {
         SCOPED_TRACE(e.what);
-        PlaneImage img(e.format, 2, 2, 8, 0x5A);
+        TestSurface img(e.format, 2, 2, UniformPlanes{8, 0x5A});
         writeBlock(img.cd(), 0, 0, uniform(e.colour), kPixel, e.colorStd);
         const char* planes[3] = {e.plane0, e.plane1, e.plane2};
         for (int p = 0; p < 3; ++p) {
@@ -399,7 +400,7 @@ TEST(PixelWriteKernel, AlphaReductionIsTheQuotientForEverySixteenBitValue) {
 TEST(PixelWriteKernel, ChromaIsTheRoundedBlockAverage) {
     for (const AverageCase& ac : kAverageCases) {
         SCOPED_TRACE(ac.what);
-        PlaneImage img(ac.format, 8, 8, 40, 0x5A);
+        TestSurface img(ac.format, 8, 8, UniformPlanes{40, 0x5A});
         Colours16 k = uniform(0);
         for (int i = 0; i < ac.count; ++i) k.c[i].color = ac.colours[i];
         writeBlock(img.cd(), 4, 4, k, ac.writer, 0);
