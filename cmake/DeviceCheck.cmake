@@ -61,8 +61,9 @@ foreach(src IN LISTS _zt_dc_sources)
   set(bc ${_zt_dc_dir}/${name}.bc)
   set(obj ${_zt_dc_dir}/${name}.o)
   add_custom_command(OUTPUT ${obj}
-    COMMAND ${ZT_HIPCC} ${_zt_dc_flags} ${_zt_dc_defines} ${_zt_dc_includes} -MD -MF ${bc}.d -c ${path} -o ${bc}
+    COMMAND ${ZT_HIPCC} ${_zt_dc_flags} ${_zt_dc_defines} ${_zt_dc_includes} -MD -MF ${bc}.d -MT ${obj} -c ${path} -o ${bc}
     COMMAND ${ZT_DEVICE_CLANG} --target=amdgcn-amd-amdhsa -mcpu=${ZT_DEVICE_ARCH} -nogpulib -O3 -x ir -c ${bc} -o ${obj}
+    BYPRODUCTS ${bc}
     DEPENDS ${path}
     DEPFILE ${bc}.d
     COMMENT "Device compile (${ZT_DEVICE_ARCH}) ${rel}"

@@ -105,8 +105,9 @@ constexpr Field kNoAlpha{0, 0};
 using K = Kind;
 using L = Layout;
 
-// Indexed by the format value.
-inline constexpr FormatDesc kFormats[kFormatCount] = {
+// Indexed by the format value. Kernels index it at run time: it is in device
+// constant memory as well.
+__constant__ inline constexpr FormatDesc kFormats[kFormatCount] = {
     /* 0 RGBA8888    */ packed(4, F(0, 8), F(8, 8), F(16, 8), F(24, 8)),
     /* 1 R5G5B5A1    */ packed(2, F(0, 5), F(5, 5), F(10, 5), F(15, 1)),
     /* 2 RGBA4444    */ packed(2, F(0, 4), F(4, 4), F(8, 4), F(12, 4)),

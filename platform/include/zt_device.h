@@ -34,6 +34,8 @@
 #define __global__
 #define __device__
 #define __host__
+// Device constant memory is ordinary memory here.
+#define __constant__
 #define __forceinline__ inline __attribute__((always_inline))
 
 // The block loop of each kernel is flattened (see Kernel::runThreads). Sanitizer
