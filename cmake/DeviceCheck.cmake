@@ -3,11 +3,12 @@
 # Every C++ source of the ztpix target, generated instance sources included,
 # is compiled by the HIP compiler (hipcc) for ZT_DEVICE_ARCH, device side
 # only, with relocatable device code (a device variable is shared between
-# translation units). Each resulting bitcode is compiled on to a device
-# object, and the objects are linked together, so that code generation runs
-# on every kernel and every device symbol used across translation units must
-# resolve. Nothing runs on a GPU: the library built and tested here runs on
-# the CPU stand-in of platform/.
+# translation units). Each resulting bitcode, already optimised, is compiled
+# on to a device object (-O1: the instruction selection and register
+# allocation of every kernel run, for half the time of -O3), and the objects
+# are linked together, so that every device symbol used across translation
+# units must resolve. Nothing runs on a GPU: the library built and tested
+# here runs on the CPU stand-in of platform/.
 #
 # Targets:
 #   device-check      the sources selected by ZT_DEVICE_CHECK_SKIP (see below)
@@ -62,7 +63,7 @@ foreach(src IN LISTS _zt_dc_sources)
   set(obj ${_zt_dc_dir}/${name}.o)
   add_custom_command(OUTPUT ${obj}
     COMMAND ${ZT_HIPCC} ${_zt_dc_flags} ${_zt_dc_defines} ${_zt_dc_includes} -MD -MF ${bc}.d -MT ${obj} -c ${path} -o ${bc}
-    COMMAND ${ZT_DEVICE_CLANG} --target=amdgcn-amd-amdhsa -mcpu=${ZT_DEVICE_ARCH} -nogpulib -O3 -x ir -c ${bc} -o ${obj}
+    COMMAND ${ZT_DEVICE_CLANG} --target=amdgcn-amd-amdhsa -mcpu=${ZT_DEVICE_ARCH} -nogpulib -O1 -x ir -c ${bc} -o ${obj}
     BYPRODUCTS ${bc}
     DEPENDS ${path}
     DEPFILE ${bc}.d
