@@ -17,9 +17,11 @@
 
 namespace ztg2d {
 
-// Size of a block and the masks that align its origin. 4:1:1 runs start at
-// even columns only, as the 4:2:x blocks do. The masks are 32-bit so that
-// coordinates of 65536 and beyond stay where they are.
+// Size of a block and the masks that align its origin. A block starts on
+// the grid of its chroma sample (4:1:1 runs at multiples of 4 columns), so
+// the one work item that writes a chroma sample is the only one that reads
+// it. The masks are 32-bit so that coordinates of 65536 and beyond stay
+// where they are.
 struct BlockShapeDesc {
     uint32_t w, h, maskX, maskY;
 };
@@ -31,7 +33,7 @@ __constant__ inline constexpr BlockShapeDesc kBlockShapes[] = {
     /* 4:2:0 */ {2, 2, ~1u, ~1u},
     /* 4:2:2 */ {2, 1, ~1u, ~0u},
     /* 4:4:0 */ {1, 2, ~0u, ~1u},
-    /* 4:1:1 */ {4, 1, ~1u, ~0u},
+    /* 4:1:1 */ {4, 1, ~3u, ~0u},
     /* 4:1:0 */ {4, 4, ~3u, ~3u},
 };
 

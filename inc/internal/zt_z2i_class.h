@@ -135,7 +135,8 @@ namespace imgutils {
 
 // True when an operation may touch the surface's memory: its format is one
 // of the 52 known ones and every plane that format uses has a non-null
-// pointer and a positive stride.
+// pointer and a positive stride that holds a row of the plane, both aligned
+// as the kernels address the plane (pixel::planeGrain).
 bool SurfaceUsable(const ztg2dSurfaceBase& surface);
 
 }  // namespace imgutils

@@ -94,7 +94,8 @@ uint32_t AdjustBlock(uint32_t w, uint32_t h, ztg2dFormat format);
 // Copies *pSrc to *pDst and corrects the copy: rectangles to chroma blocks,
 // out-of-range blend, rotation, filter and colour standard, right and bottom
 // edges into the images. ztErrorInvalidValue when a rectangle ends up
-// inverted or has a negative leftTop coordinate, else ztSuccess.
+// inverted or has a negative leftTop coordinate in *pSrc (before the
+// correction), else ztSuccess.
 ztError_t BlitParameterCheck(ztg2dSurfFilterBlitParamDesc* pSrc, ztg2dSurfFilterBlitParamDesc* pDst, int32_t d_width,
                              int32_t d_height, ztg2dFormat d_format, int32_t s_width, int32_t s_height,
                              ztg2dFormat s_format);

@@ -207,6 +207,30 @@ __device__ __forceinline__ void storeWord(const channelDescription_st& cd, const
     storeUnaligned(sampleAddress(cd, s, x, y), static_cast<uint16_t>(v));
 }
 
+// What the addressing above needs of a plane of format d, in bytes: its base
+// address a multiple of the element the reader and writers load and store
+// whole (a packed element or a 16-bit sample; single bytes for the 8-bit
+// kinds), and its stride a multiple of that element, and of two units where
+// a sample's index is rounded down to even (packed 4:2:2, NV16/NV61), so
+// that both samples of a pair lie in the row that owns them.
+struct PlaneGrain {
+    uint32_t address, stride;
+};
+
+constexpr bool loadsWholeUnits(Kind k) { return k != Kind::Bytes && k != Kind::Grey8 && k != Kind::Yuv8; }
+
+constexpr PlaneGrain planeGrain(const FormatDesc& d, int plane) {
+    PlaneGrain g{1, 1};
+    for (const Sample& s : d.comp) {
+        if (s.unit == 0 || s.plane != plane) continue;
+        const uint32_t element = loadsWholeUnits(d.kind) ? s.unit : 1u;
+        const uint32_t step = s.pair ? 2u * s.unit : element;
+        if (element > g.address) g.address = element;
+        if (step > g.stride) g.stride = step;
+    }
+    return g;
+}
+
 // ---------------------------------------------------------------------------
 // Colours
 

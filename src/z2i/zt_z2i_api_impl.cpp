@@ -23,6 +23,11 @@ ztError_t admit(const ztg2dSurfaceBase* surface) {
     return ztSuccess;
 }
 
+// Stands for the record of an operation that takes none (rotation,
+// transposition, text).
+const char kNoRecordTag = 0;
+const void* const kNoRecord = &kNoRecordTag;
+
 enum class Wait { Stream, Device };
 
 ztError_t finish(ztError_t status, ztStream_t stream, bool isAsync, Wait wait) {
@@ -36,9 +41,13 @@ ztError_t finish(ztError_t status, ztStream_t stream, bool isAsync, Wait wait) {
     return status;
 }
 
-// An operation on one surface.
+// An operation on one surface with the caller's parameter record: a null
+// handle or record is refused before the surface is looked at, so every
+// operation, built or not, refuses them alike.
 template <typename Op>
-ztError_t onSurface(ztg2dSurfaceBase* surface, ztStream_t stream, bool isAsync, Wait wait, Op op) {
+ztError_t onSurface(ztg2dSurfaceBase* surface, const void* record, ztStream_t stream, bool isAsync, Wait wait,
+                    Op op) {
+    if (surface == nullptr || record == nullptr) return ztErrorInvalidParameter;
     const ztError_t admitted = admit(surface);
     if (admitted != ztSuccess) return admitted;
     surface->setStream(stream);
@@ -46,9 +55,12 @@ ztError_t onSurface(ztg2dSurfaceBase* surface, ztStream_t stream, bool isAsync, 
 }
 
 // An operation invoked on the source with the destination as argument; only
-// the source takes the caller's stream.
+// the source takes the caller's stream. Null handles and records are
+// refused first, as for onSurface.
 template <typename Op>
-ztError_t onSource(ztg2dSurfaceBase* dst, ztg2dSurfaceBase* src, ztStream_t stream, bool isAsync, Op op) {
+ztError_t onSource(ztg2dSurfaceBase* dst, ztg2dSurfaceBase* src, const void* record, ztStream_t stream,
+                   bool isAsync, Op op) {
+    if (dst == nullptr || src == nullptr || record == nullptr) return ztErrorInvalidParameter;
     ztError_t admitted = admit(dst);
     if (admitted == ztSuccess) admitted = admit(src);
     if (admitted != ztSuccess) return admitted;
@@ -68,10 +80,9 @@ ztg2dRectangle corners(const ztg2dRect& r) {
 
 // Runs a plain blit (rectangles converted by convert) as a filter blit: the
 // destination rectangle is also the sub-rectangle and the filter is the
-// nearest. A null record reaches the blit as null, which refuses it.
+// nearest.
 template <typename Record, typename Convert>
 ztError_t plainBlit(ztg2dSurfaceBase* src, ztg2dSurfaceBase* dst, const Record* p, Convert convert) {
-    if (p == nullptr) return src->blit(dst, nullptr);
     ztg2dSurfFilterBlitParamDesc rec{};
     rec.dstRectangle = convert(p->dstRectangle);
     rec.dstSubRectangle = rec.dstRectangle;
@@ -105,42 +116,43 @@ ztError_t ztSurfaceGetAttrImpl(ztg2dSurface_t surfaceObject, ztg2dSurfResourceDe
 
 ztError_t ztSurfaceDrawLineImpl(ztg2dSurface_t obj, ztg2dSurfLineParamDesc* pLineDesc, ztStream_t stream,
                                 bool isAsync) {
-    return onSurface(obj, stream, isAsync, Wait::Stream, [&](ztg2dSurfaceBase* s) { return s->drawLine(pLineDesc); });
+    return onSurface(obj, pLineDesc, stream, isAsync, Wait::Stream,
+                     [&](ztg2dSurfaceBase* s) { return s->drawLine(pLineDesc); });
 }
 
 ztError_t ztSurfaceDrawBoxImpl(ztg2dSurface_t obj, ztg2dSurfBoxParamDesc* pLineDesc, ztStream_t stream,
                                bool isAsync) {
-    return onSurface(obj, stream, isAsync, Wait::Stream, [&](ztg2dSurfaceBase* s) { return s->drawBox(pLineDesc); });
+    return onSurface(obj, pLineDesc, stream, isAsync, Wait::Stream,
+                     [&](ztg2dSurfaceBase* s) { return s->drawBox(pLineDesc); });
 }
 
 ztError_t ztSurfaceFillImpl(ztg2dSurface_t surfaceObject, ztg2dSurfFillParamDesc* pParamDesc, ztStream_t stream,
                             bool isAsync) {
-    return onSurface(surfaceObject, stream, isAsync, Wait::Device,
+    return onSurface(surfaceObject, pParamDesc, stream, isAsync, Wait::Device,
                      [&](ztg2dSurfaceBase* s) { return s->fill(pParamDesc); });
 }
 
 ztError_t ztSurfaceDrawTextImpl(ztg2dSurface_t src, char* font_path, ztg2dPoint start, wchar_t* text, ztg2dColor c,
                                 uint32_t font_size, ztStream_t stream, bool isAsync) {
-    return onSurface(src, stream, isAsync, Wait::Device,
+    return onSurface(src, kNoRecord, stream, isAsync, Wait::Device,
                      [&](ztg2dSurfaceBase* s) { return s->drawText(font_path, start, text, c, font_size); });
 }
 
 ztError_t ztSurfaceBlitImpl(ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
                             ztg2dSurfBlitParamDesc* pParamDesc, ztStream_t stream, bool isAsync) {
-    return onSource(dstsurfaceObject, srcsurfaceObject, stream, isAsync,
+    return onSource(dstsurfaceObject, srcsurfaceObject, pParamDesc, stream, isAsync,
                     [&](ztg2dSurfaceBase* s) { return plainBlit(s, dstsurfaceObject, pParamDesc, same); });
 }
 
 ztError_t ztSurfaceBlitROIImpl(ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
                                ztg2dSurfBlitParamROI* pParamDesc, ztStream_t stream, bool isAsync) {
-    return onSource(dstsurfaceObject, srcsurfaceObject, stream, isAsync,
+    return onSource(dstsurfaceObject, srcsurfaceObject, pParamDesc, stream, isAsync,
                     [&](ztg2dSurfaceBase* s) { return plainBlit(s, dstsurfaceObject, pParamDesc, corners); });
 }
 
 ztError_t ztSurfaceFilterBlitROIImpl(ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
                                      ztg2dSurfFilterBlitParamROI* pParamDesc, ztStream_t stream, bool isAsync) {
-    return onSource(dstsurfaceObject, srcsurfaceObject, stream, isAsync, [&](ztg2dSurfaceBase* s) {
-        if (pParamDesc == nullptr) return s->blit(dstsurfaceObject, nullptr);
+    return onSource(dstsurfaceObject, srcsurfaceObject, pParamDesc, stream, isAsync, [&](ztg2dSurfaceBase* s) {
         ztg2dSurfFilterBlitParamDesc rec{};
         rec.dstRectangle = corners(pParamDesc->dstRectangle);
         rec.dstSubRectangle = corners(pParamDesc->dstSubRectangle);
@@ -155,39 +167,39 @@ ztError_t ztSurfaceFilterBlitROIImpl(ztg2dSurface_t dstsurfaceObject, ztg2dSurfa
 
 ztError_t ztSurfaceFilterBlitImpl(ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
                                   ztg2dSurfFilterBlitParamDesc* pParamDesc, ztStream_t stream, bool isAsync) {
-    return onSource(dstsurfaceObject, srcsurfaceObject, stream, isAsync,
+    return onSource(dstsurfaceObject, srcsurfaceObject, pParamDesc, stream, isAsync,
                     [&](ztg2dSurfaceBase* s) { return s->blit(dstsurfaceObject, pParamDesc); });
 }
 
 ztError_t ztSurfaceFilterBlitPerfImpl(ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
                                       ztg2dSurfFilterBlitParamDesc* pParamDesc, ztStream_t stream, bool isAsync) {
-    return onSource(dstsurfaceObject, srcsurfaceObject, stream, isAsync,
+    return onSource(dstsurfaceObject, srcsurfaceObject, pParamDesc, stream, isAsync,
                     [&](ztg2dSurfaceBase* s) { return s->blitperf(dstsurfaceObject, pParamDesc); });
 }
 
 ztError_t ztSurfaceFilterBlitNormalizeImpl(ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
                                            ztg2dSurfFilterBlitParamDesc* pParamDesc, float* mean, float* std,
                                            ztStream_t stream, bool isAsync) {
-    return onSource(dstsurfaceObject, srcsurfaceObject, stream, isAsync, [&](ztg2dSurfaceBase* s) {
+    return onSource(dstsurfaceObject, srcsurfaceObject, pParamDesc, stream, isAsync, [&](ztg2dSurfaceBase* s) {
         return s->blitAndNormalize(dstsurfaceObject, pParamDesc, mean, std);
     });
 }
 
 ztError_t ztSurfaceOverlayImpl(ztg2dSurface_t destsurfaceObject, ztg2dSurface_t srcsurfaceObject,
                                ztg2dSurfOverlayParamDesc* pParamDesc, ztStream_t stream, bool isAsync) {
-    return onSource(destsurfaceObject, srcsurfaceObject, stream, isAsync,
+    return onSource(destsurfaceObject, srcsurfaceObject, pParamDesc, stream, isAsync,
                     [&](ztg2dSurfaceBase* s) { return s->overlay(destsurfaceObject, pParamDesc); });
 }
 
 ztError_t ztSurfaceRotateImpl(ztg2dSurface_t destSurfaceObject, ztg2dSurface_t srcSurfaceObject, ztg2dRotation rot,
                               ztStream_t stream, bool isAsync) {
-    return onSource(destSurfaceObject, srcSurfaceObject, stream, isAsync,
+    return onSource(destSurfaceObject, srcSurfaceObject, kNoRecord, stream, isAsync,
                     [&](ztg2dSurfaceBase* s) { return s->rotate(destSurfaceObject, rot); });
 }
 
 ztError_t ztSurfaceTransposeImpl(ztg2dSurface_t destSurfaceObject, ztg2dSurface_t srcSurfaceObject,
                                  ztStream_t stream, bool isAsync) {
-    return onSource(destSurfaceObject, srcSurfaceObject, stream, isAsync,
+    return onSource(destSurfaceObject, srcSurfaceObject, kNoRecord, stream, isAsync,
                     [&](ztg2dSurfaceBase* s) { return s->transpose(destSurfaceObject); });
 }
 

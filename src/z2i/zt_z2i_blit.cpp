@@ -101,10 +101,21 @@ ztError_t prepareBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase& dst, const ztg2dS
     return ztSuccess;
 }
 
+// True when the planes a normalising blit writes floats into start on a
+// float boundary; the floats of a plane lie at whole-float offsets from its
+// base. Destinations without a float layout are not written.
+bool floatPlanesAligned(const ztg2dSurfaceBase& dst) {
+    if (!hasFloatLayout(dst.format())) return true;
+    for (const pixel::Sample& s : pixel::formatDesc(dst.format())->comp) {
+        if (s.unit != 0 && reinterpret_cast<uintptr_t>(dst.buffer(s.plane)) % sizeof(float) != 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 ztError_t genericBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
-    if (!dest || !pParamDesc) return ztErrorInvalidValue;
+    if (!dest || !pParamDesc) return ztErrorInvalidParameter;
     ztg2dSurfFilterBlitParamDesc p;
     ztError_t status = checkBlit(src, *dest, pParamDesc, p);
     if (status != ztSuccess) return status;
@@ -124,10 +135,12 @@ ztError_t genericBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFi
 
 ztError_t normalizingBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc,
                           const float* mean, const float* std) {
-    if (!dest || !pParamDesc || !mean || !std) return ztErrorInvalidValue;
+    if (!dest || !pParamDesc) return ztErrorInvalidParameter;
+    if (!mean || !std) return ztErrorInvalidValue;
     ztg2dSurfFilterBlitParamDesc p;
     ztError_t status = checkBlit(src, *dest, pParamDesc, p);
     if (status != ztSuccess) return status;
+    if (!floatPlanesAligned(*dest)) return ztErrorInvalidValue;
     // The warning comes before the region is fixed: an empty region still
     // reports the blend.
     if (p.blend != ztg2dBlendNone)

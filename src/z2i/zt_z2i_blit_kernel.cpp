@@ -177,8 +177,10 @@ __global__ void NormalizeBlitKernel(channelDescription_st src, channelDescriptio
     float fx, fy;
     mapToSource(scale, rotation, translation, dx, dy, fx, fy);
     const ztg2dColor64_st s = ImageResize(src, srcRect, fx, fy, type, ColorStd);
-    const bool readsDestination = BlendSelectors(blend).usesDestination();
-    const ztg2dColor64_st c = blendRGBA16(s, readsDestination ? srcToRGBA16(dst, X, Y, ColorStd) : s, blend);
+    // The destination planes hold floats, not pixels of its format: the bytes
+    // a pixel of the format would occupy belong to other work items' floats.
+    // The blend sees an empty (transparent black) destination instead.
+    const ztg2dColor64_st c = blendRGBA16(s, pixel::makeRGBA16(0, 0, 0, 0), blend);
     RGBA16Tosrc<1>(dst, X, Y, c.color, ColorStd, normalize);
 }
 

@@ -61,7 +61,7 @@ void clampLast(int32_t* last, int32_t size, const char* message) {
 
 bool inverted(const ztg2dRectangle& r) { return r.rightDown.x < r.leftTop.x || r.rightDown.y < r.leftTop.y; }
 
-bool unusableBlitRectangle(const ztg2dRectangle& r) { return inverted(r) || r.leftTop.x < 0 || r.leftTop.y < 0; }
+bool negativeCorner(const ztg2dRectangle& r) { return r.leftTop.x < 0 || r.leftTop.y < 0; }
 
 }  // namespace
 
@@ -101,6 +101,10 @@ uint32_t AdjustBlock(uint32_t w, uint32_t h, ztg2dFormat format) {
 ztError_t BlitParameterCheck(ztg2dSurfFilterBlitParamDesc* pSrc, ztg2dSurfFilterBlitParamDesc* pDst, int32_t d_width,
                              int32_t d_height, ztg2dFormat d_format, int32_t s_width, int32_t s_height,
                              ztg2dFormat s_format) {
+    // A negative corner is judged on the caller's rectangles: the block
+    // correction below could move it to 0 on some formats and not on others.
+    const bool negative = negativeCorner(pSrc->srcRectangle) || negativeCorner(pSrc->dstRectangle) ||
+                          negativeCorner(pSrc->dstSubRectangle);
     *pDst = *pSrc;
     RectangleCorrection(&pDst->srcRectangle, s_format);
     RectangleCorrection(&pDst->dstRectangle, d_format);
@@ -137,8 +141,8 @@ ztError_t BlitParameterCheck(ztg2dSurfFilterBlitParamDesc* pSrc, ztg2dSurfFilter
 
     // A negative leftTop would make the kernels address outside the images:
     // such a rectangle is refused like an inverted one.
-    if (unusableBlitRectangle(pDst->srcRectangle) || unusableBlitRectangle(pDst->dstRectangle) ||
-        unusableBlitRectangle(pDst->dstSubRectangle)) {
+    if (negative || inverted(pDst->srcRectangle) || inverted(pDst->dstRectangle) ||
+        inverted(pDst->dstSubRectangle)) {
         ZT_Z2I_LOG(ztlog::ztLevel_enum::warn,
                    "The coordinates of the selected srcRectangle/dstRectangle/dstSubRectangle in the image are "
                    "incorrect. Please check!\n");

@@ -175,14 +175,28 @@ namespace imgutils {
 
 bool SurfaceUsable(const ztg2dSurfaceBase& surface) {
     const PixFmtDescriptor* desc = get_pix_fmt_desc(static_cast<qfc_format_t>(surface.format()));
-    if (desc == nullptr) return false;
+    const pixel::FormatDesc* layout = pixel::formatDesc(surface.format());
+    if (desc == nullptr || layout == nullptr) return false;
     bool used[4] = {false, false, false, false};
     for (int c = 0; c < 4; ++c) {
         if (desc->comp[c].step != 0) used[desc->comp[c].plane & 3] = true;
     }
     used[0] = true;
     for (int p = 0; p < 4; ++p) {
-        if (used[p] && (surface.buffer(p) == nullptr || surface.stride(p) <= 0)) return false;
+        if (!used[p]) continue;
+        const int32_t stride = surface.stride(p);
+        if (surface.buffer(p) == nullptr || stride <= 0) return false;
+        // A stride shorter than a row of the plane would make the kernels
+        // step into the next row, or past the plane.
+        int64_t rowBytes = 0;
+        if (image_get_linesize(static_cast<qfc_format_t>(surface.format()), surface.width(), p, &rowBytes) !=
+                ztSuccess ||
+            stride < rowBytes)
+            return false;
+        const pixel::PlaneGrain grain = pixel::planeGrain(*layout, p);
+        if (reinterpret_cast<uintptr_t>(surface.buffer(p)) % grain.address != 0 ||
+            static_cast<uint32_t>(stride) % grain.stride != 0)
+            return false;
     }
     return true;
 }

@@ -153,6 +153,10 @@ TEST(BlitKernelRefusals, EmptyOrNegativeRegionsWriteNothing) {
         {"negative destination x", rect(0, 0, 7, 7), rect(-4, 0, 7, 7), rect(0, 0, 7, 7), true},
         {"negative destination y", rect(0, 0, 7, 7), rect(0, -2, 7, 7), rect(-8, -8, 7, 7), true},
         {"negative sub-rectangle", rect(0, 0, 7, 7), rect(0, 0, 7, 7), rect(-2, -2, 3, 3), true},
+        // Refused before the chroma-block correction, which would move an
+        // odd negative corner to 0 on YUV destinations.
+        {"odd negative destination corner", rect(0, 0, 7, 7), rect(-1, -1, 7, 7), rect(0, 0, 7, 7), true},
+        {"odd negative sub-rectangle corner", rect(0, 0, 7, 7), rect(0, 0, 7, 7), rect(-1, 0, 7, 7), true},
         {"inverted source", rect(5, 0, 2, 7), rect(0, 0, 7, 7), rect(0, 0, 7, 7), true},
     };
     TestSurface src(ztg2dFormatBGRA8888, 8, 8, 8, 0, 0x77);

@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "blit_test_util.h"
+#include "zt_z2i_class.h"
 #include "ztpix_log_capture.h"
 
 namespace {
@@ -149,6 +151,75 @@ TEST(BlitNormalize, FormatsWithoutFloatLayoutAreLeftUntouched) {
                   ztSuccess)
             << f;
         EXPECT_EQ(dst.snapshot(), before) << f;
+    }
+}
+
+// Floats lie at whole-float offsets from each plane's base: a destination
+// whose float planes do not start on a 4-byte boundary is refused before
+// anything is queued. A single-buffer YUV444P10 surface 3 x 3 places its
+// planes 18 bytes apart; with forceStepValue 36 bytes apart.
+TEST(BlitNormalize, FloatPlanesOffA4ByteBoundaryAreRefused) {
+    TestSurface src(ztg2dFormatBGRA8888, 3, 3, 8, 0, 0x66);
+    for (uint32_t force : {0u, 1u}) {
+        void* buffer = nullptr;
+        ASSERT_EQ(ztMalloc(&buffer, 512), ztSuccess);
+        std::memset(buffer, 0x5A, 512);
+        ztg2dSurfResourceDesc d{};
+        d.resType = ztResTypeQFSurfWithBuffer;
+        d.width = 3;
+        d.height = 3;
+        d.format = ztg2dFormatYUV444P10;
+        d.tiling = ztg2dTilingLinear;
+        d.buffer = buffer;
+        d.size = 512;
+        d.forceStepValue = force;
+        ztg2dSurface_t dst = nullptr;
+        ASSERT_EQ(ztSurfaceCreate(&dst, &d), ztSuccess);
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(dst->buffer(1)) % 4, force ? 0u : 2u);
+        auto p = blitRecord(rect(0, 0, 2, 2), rect(0, 0, 2, 2), FILTER_BLIT_NEAREST);
+        EXPECT_EQ(ztSurfaceFilterBlitNormalize(dst, src.handle(), &p, const_cast<float*>(kMean),
+                                               const_cast<float*>(kStd), nullptr),
+                  force ? ztSuccess : ztErrorInvalidValue);
+        const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+        if (!force) {
+            EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 512), std::vector<uint8_t>(512, 0x5A));
+            // The format's own 16-bit samples are aligned: the surface itself is usable.
+            EXPECT_TRUE(ztg2d::imgutils::SurfaceUsable(*dst));
+        } else {
+            const float* v = reinterpret_cast<const float*>(dst->buffer(2));
+            EXPECT_TRUE(std::isfinite(v[0]));
+        }
+        ztSurfaceDestroy(dst);
+        ztFree(buffer);
+    }
+}
+
+// The destination planes hold floats: a blend that reads the destination
+// sees an empty (transparent black) one, not the floats' bytes taken as
+// pixels, which other work items write.
+TEST(BlitNormalize, BlendsSeeAnEmptyDestination) {
+    TestSurface src(ztg2dFormatBGRA8888, 2, 2, 8, 0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) src.word32(x, y) = 0xFF008040u;  // R 0, G 0x80, B 0x40, opaque
+    float zero[4] = {0, 0, 0, 0}, unit[4] = {1, 1, 1, 1};
+    struct Case {
+        ztg2dBlend blend;
+        float expect[4];
+    } cases[] = {
+        {ztg2dBlendAdditive, {0.0f, unitOf(0x80, 8), unitOf(0x40, 8), 1.0f}},
+        {ztg2dBlendDstIn, {0.0f, 0.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        TestSurface dst(ztg2dFormatRGBA8888, 2, 2, 8, 64, 0x3F, 4);
+        auto p = blitRecord(rect(0, 0, 1, 1), rect(0, 0, 1, 1), FILTER_BLIT_NEAREST, ztg2dRotation0Degree, c.blend);
+        ztpixtest::LogCapture quiet;
+        ASSERT_EQ(ztSurfaceFilterBlitNormalize(dst.handle(), src.handle(), &p, zero, unit, nullptr), ztSuccess);
+        const int pitch = dst.stride(0) / 4;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_EQ(dst.floats(0)[((size_t)y * pitch + x) * 4 + k], c.expect[k])
+                        << "blend " << c.blend << " at " << x << "," << y << " slot " << k;
     }
 }
 

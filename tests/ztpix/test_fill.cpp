@@ -123,8 +123,9 @@ const AreaCase kAreaCases[] = {
     {"UYVY three columns paint one pair", 34, 8, 8, 48, 4, 2, 6, 2, true, 4, 2, 5, 2},
     {"YUV16 pairs of rows from the even row above", 29, 8, 8, 48, 1, 3, 4, 6, true, 1, 2, 4, 5},
     {"YVU16", 30, 8, 8, 48, 0, 1, 7, 2, true, 0, 0, 7, 1},
-    // Runs of four from column 2: the chroma of columns 0 to 3 and 4 to 7.
-    {"YUV411P runs from column 2", 25, 12, 4, 48, 2, 1, 9, 2, true, 2, 1, 9, 2},
+    // Runs of four start on the chroma grid: from column 2 the two runs are
+    // columns 0 to 3 and 4 to 7, each with its own chroma sample.
+    {"YUV411P from column 2 starts at 0", 25, 12, 4, 48, 2, 1, 9, 2, true, 0, 1, 7, 2},
     {"YUV411P from column 5 starts at 4", 25, 12, 4, 48, 5, 0, 8, 0, true, 4, 0, 7, 0},
     {"YUV410P 8 x 8 from (5, 6)", 26, 16, 16, 48, 5, 6, 12, 13, true, 4, 4, 11, 11},
     {"YUV410VP", 27, 16, 16, 48, 0, 0, 7, 3, true, 0, 0, 7, 3},
@@ -135,7 +136,7 @@ const AreaCase kAreaCases[] = {
     // high are painted where asked, not at the coordinate modulo 65536.
     {"I420 beyond column 65535", 36, 65544, 2, 65544, 65536, 0, 65539, 1, true, 65536, 0, 65539, 1},
     {"YUYV beyond column 65535", 33, 65540, 1, 131080, 65537, 0, 65539, 0, true, 65536, 0, 65537, 0},
-    {"YUV411P beyond column 65535", 25, 65544, 1, 65544, 65538, 0, 65541, 0, true, 65538, 0, 65541, 0},
+    {"YUV411P beyond column 65535", 25, 65548, 1, 65548, 65541, 0, 65544, 0, true, 65540, 0, 65543, 0},
     {"YUV410P beyond row 65535", 26, 4, 65544, 8, 0, 65537, 3, 65540, true, 0, 65536, 3, 65539},
     {"YUV16 beyond row 65535", 29, 2, 65540, 8, 0, 65537, 1, 65539, true, 0, 65536, 1, 65537},
 };

@@ -114,6 +114,12 @@ struct Records {
     float std[4] = {5, 6, 7, 8};
     char font[8] = "font";
     wchar_t text[4] = L"ab";
+    // When set, the operations are given null records instead.
+    bool nullRecords = false;
+    template <typename T>
+    T* rec(T& record) {
+        return nullRecords ? nullptr : &record;
+    }
 };
 
 using Invoke = std::function<ztError_t(ztg2dSurface_t dst, ztg2dSurface_t src, Records& r, ztStream_t s, bool async)>;
@@ -133,15 +139,15 @@ const std::vector<OpCase>& operations() {
     static const std::vector<OpCase> ops = {
         {"DrawLine", "drawLine", false, true, [](Records& r) -> const void* { return &r.line; },
          [](ztg2dSurface_t d, ztg2dSurface_t, Records& r, ztStream_t s, bool a) {
-             return a ? ztSurfaceDrawLineAsync(d, &r.line, s) : ztSurfaceDrawLine(d, &r.line, s);
+             return a ? ztSurfaceDrawLineAsync(d, r.rec(r.line), s) : ztSurfaceDrawLine(d, r.rec(r.line), s);
          }},
         {"DrawBox", "drawBox", false, true, [](Records& r) -> const void* { return &r.box; },
          [](ztg2dSurface_t d, ztg2dSurface_t, Records& r, ztStream_t s, bool a) {
-             return a ? ztSurfaceDrawBoxAsync(d, &r.box, s) : ztSurfaceDrawBox(d, &r.box, s);
+             return a ? ztSurfaceDrawBoxAsync(d, r.rec(r.box), s) : ztSurfaceDrawBox(d, r.rec(r.box), s);
          }},
         {"Fill", "fill", false, false, [](Records& r) -> const void* { return &r.fill; },
          [](ztg2dSurface_t d, ztg2dSurface_t, Records& r, ztStream_t s, bool a) {
-             return a ? ztSurfaceFillAsync(d, &r.fill, s) : ztSurfaceFill(d, &r.fill, s);
+             return a ? ztSurfaceFillAsync(d, r.rec(r.fill), s) : ztSurfaceFill(d, r.rec(r.fill), s);
          }},
         {"DrawText", "drawText", false, false, [](Records& r) -> const void* { return r.font; },
          [](ztg2dSurface_t d, ztg2dSurface_t, Records& r, ztStream_t s, bool a) {
@@ -151,41 +157,41 @@ const std::vector<OpCase>& operations() {
          }},
         {"Blit", "blit", true, false, nullptr,
          [](ztg2dSurface_t d, ztg2dSurface_t src, Records& r, ztStream_t s, bool a) {
-             return a ? ztSurfaceBlitAsync(d, src, &r.blit, s) : ztSurfaceBlit(d, src, &r.blit, s);
+             return a ? ztSurfaceBlitAsync(d, src, r.rec(r.blit), s) : ztSurfaceBlit(d, src, r.rec(r.blit), s);
          }},
         {"FilterBlit", "blit", true, false, [](Records& r) -> const void* { return &r.filter; },
          [](ztg2dSurface_t d, ztg2dSurface_t src, Records& r, ztStream_t s, bool a) {
-             return a ? ztSurfaceFilterBlitAsync(d, src, &r.filter, s) : ztSurfaceFilterBlit(d, src, &r.filter, s);
+             return a ? ztSurfaceFilterBlitAsync(d, src, r.rec(r.filter), s) : ztSurfaceFilterBlit(d, src, r.rec(r.filter), s);
          }},
         {"FilterBlitROI", "blit", true, false, nullptr,
          [](ztg2dSurface_t d, ztg2dSurface_t src, Records& r, ztStream_t s, bool a) {
-             return a ? ztSurfaceFilterBlitROIAsync(d, src, &r.filterRoi, s)
-                      : ztSurfaceFilterBlitROI(d, src, &r.filterRoi, s);
+             return a ? ztSurfaceFilterBlitROIAsync(d, src, r.rec(r.filterRoi), s)
+                      : ztSurfaceFilterBlitROI(d, src, r.rec(r.filterRoi), s);
          }},
         {"BlitROI", "blit", true, false, nullptr,
          [](ztg2dSurface_t d, ztg2dSurface_t src, Records& r, ztStream_t s, bool a) {
-             return a ? ztSurfaceBlitROIAsync(d, src, &r.blitRoi, s) : ztSurfaceBlitROI(d, src, &r.blitRoi, s);
+             return a ? ztSurfaceBlitROIAsync(d, src, r.rec(r.blitRoi), s) : ztSurfaceBlitROI(d, src, r.rec(r.blitRoi), s);
          }},
         {"FilterBlitPerf", "blitperf", true, false, [](Records& r) -> const void* { return &r.filter; },
          [](ztg2dSurface_t d, ztg2dSurface_t src, Records& r, ztStream_t s, bool a) {
-             return a ? ztSurfaceFilterBlitPerfAsync(d, src, &r.filter, s)
-                      : ztSurfaceFilterBlitPerf(d, src, &r.filter, s);
+             return a ? ztSurfaceFilterBlitPerfAsync(d, src, r.rec(r.filter), s)
+                      : ztSurfaceFilterBlitPerf(d, src, r.rec(r.filter), s);
          }},
         {"FilterBlitNormalize", "blitAndNormalize", true, false, [](Records& r) -> const void* { return &r.filter; },
          [](ztg2dSurface_t d, ztg2dSurface_t src, Records& r, ztStream_t s, bool a) {
-             return a ? ztSurfaceFilterBlitNormalizeAsync(d, src, &r.filter, r.mean, r.std, s)
-                      : ztSurfaceFilterBlitNormalize(d, src, &r.filter, r.mean, r.std, s);
+             return a ? ztSurfaceFilterBlitNormalizeAsync(d, src, r.rec(r.filter), r.mean, r.std, s)
+                      : ztSurfaceFilterBlitNormalize(d, src, r.rec(r.filter), r.mean, r.std, s);
          }},
         {"MultiSourceBlit", "blit", true, false,
          [](Records& r) -> const void* { return &r.multi.multiSourceArgs[0].filterArgs; },
          [](ztg2dSurface_t d, ztg2dSurface_t src, Records& r, ztStream_t s, bool a) {
              r.multi.blitMask = 1;
              r.multi.multiSourceArgs[0].source = src;
-             return a ? ztSurfaceMultiSourceBlitAsync(d, &r.multi, s) : ztSurfaceMultiSourceBlit(d, &r.multi, s);
+             return a ? ztSurfaceMultiSourceBlitAsync(d, r.rec(r.multi), s) : ztSurfaceMultiSourceBlit(d, r.rec(r.multi), s);
          }},
         {"Overlay", "overlay", true, false, [](Records& r) -> const void* { return &r.overlay; },
          [](ztg2dSurface_t d, ztg2dSurface_t src, Records& r, ztStream_t s, bool a) {
-             return a ? ztSurfaceOverlayAsync(d, src, &r.overlay, s) : ztSurfaceOverlay(d, src, &r.overlay, s);
+             return a ? ztSurfaceOverlayAsync(d, src, r.rec(r.overlay), s) : ztSurfaceOverlay(d, src, r.rec(r.overlay), s);
          }},
         {"Rotate", "rotate", true, false, nullptr,
          [](ztg2dSurface_t d, ztg2dSurface_t src, Records&, ztStream_t s, bool a) {
@@ -362,15 +368,25 @@ TEST_F(ImplLayer, PlainAndRoiBlitsBecomeFilterBlitRecords) {
     }
 }
 
-TEST_F(ImplLayer, NullBlitRecordsReachTheBlitAsNull) {
-    Probe* dst = probe();
-    Probe* src = probe();
-    src->result = ztErrorInvalidValue;
-    EXPECT_EQ(ztSurfaceBlit(dst, src, nullptr, stream_), ztErrorInvalidValue);
-    EXPECT_EQ(ztSurfaceBlitROI(dst, src, nullptr, stream_), ztErrorInvalidValue);
-    EXPECT_EQ(ztSurfaceFilterBlitROI(dst, src, nullptr, stream_), ztErrorInvalidValue);
-    ASSERT_EQ(calls_.size(), 3u);
-    for (const Call& c : calls_) EXPECT_EQ(c.record, nullptr);
+// Every operation that takes a record refuses a null one before anything
+// runs, whether it is built or not.
+TEST_F(ImplLayer, NullRecordsAreRefusedBeforeTheOperation) {
+    for (const OpCase& c : operations()) {
+        const std::string op = c.op;
+        if (op == "rotate" || op == "transpose" || op == "drawText") continue;  // no record
+        for (bool async : {false, true}) {
+            const std::string what = std::string(c.name) + (async ? "Async" : "");
+            Records r;
+            r.nullRecords = true;
+            calls_.clear();
+            Probe* dst = probe();
+            Probe* src = probe();
+            EXPECT_EQ(c.invoke(dst, src, r, stream_, async), ztErrorInvalidParameter) << what;
+            EXPECT_TRUE(calls_.empty()) << what;
+            EXPECT_EQ(dst->stream(), nullptr) << what << ": nothing was set up";
+            EXPECT_EQ(src->stream(), nullptr) << what << ": nothing was set up";
+        }
+    }
 }
 
 TEST_F(ImplLayer, MultiSourceBlitsSelectedEntriesInIndexOrder) {

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -33,6 +34,13 @@
 #include "plain_transform_test_util.h"
 #include "ztpix_log_capture.h"
 #include "ztruntime.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -157,12 +165,13 @@ bool blockWritable(int format) { return format != 22 && format != 23 && (format 
 // A surface over guarded caller memory, described as a caller would.
 class GuardedSurface {
 public:
-    // floats: size the planes for the normalising blit's float layout.
-    GuardedSurface(Rng& rng, bool floats) {
+    // floats: size the planes for the normalising blit's float layout;
+    // maxSide: the largest width and height drawn.
+    GuardedSurface(Rng& rng, bool floats, int maxSide = 40) {
         std::ostringstream os;
         format_ = chance(rng, 94) ? uniform(rng, 0, 51) : pick(rng, {-1, 52, 77, INT_MIN, INT_MAX});
         const ztg2d::PixFmtDescriptor* desc = ztg2d::imgutils::get_pix_fmt_desc(static_cast<ztg2d::qfc_format_t>(format_));
-        int w = chance(rng, 2) ? 0 : uniform(rng, 1, 40), h = chance(rng, 2) ? 0 : uniform(rng, 1, 40);
+        int w = chance(rng, 2) ? 0 : uniform(rng, 1, maxSide), h = chance(rng, 2) ? 0 : uniform(rng, 1, maxSide);
         if (desc != nullptr && chance(rng, 85)) {
             // Most sizes are whole chroma blocks, so that the layout accepts them.
             const int bw = 1 << desc->log2_chroma_w, bh = 1 << desc->log2_chroma_h;
@@ -396,6 +405,31 @@ struct QuietLog {
     ztpixtest::LogCapture capture{ztlog::ztLevel_enum::err};
 };
 
+// A fill of s with a random record and form, now and then with a null
+// record or handle; described in g_case after `prefix`. Returns the status
+// and whether the record and the handle were given.
+struct FillCall {
+    ztError_t status;
+    bool record, handle;
+};
+FillCall randomFill(Rng& rng, GuardedSurface& s, const std::string& prefix) {
+    ztg2dSurfFillParamDesc p{};
+    p.dstRectangle = rectangle(rng, s.width(), s.height());
+    p.blend = blend(rng);
+    p.color.color = static_cast<uint32_t>(rng());
+    const bool nullRecord = chance(rng, 2), async = chance(rng, 30);
+    std::ostringstream os;
+    os << prefix << " fill" << (async ? "Async" : "") << " " << s.text() << " rect " << describe(p.dstRectangle)
+       << " blend " << p.blend << (nullRecord ? " null record" : "");
+    g_case = os.str();
+    ztg2dSurfFillParamDesc* rec = nullRecord ? nullptr : &p;
+    const ztg2dSurface_t handle = chance(rng, 2) ? nullptr : s.handle();
+    if (handle == nullptr) g_case += " null surface";
+    const ztError_t status = async ? ztSurfaceFillAsync(handle, rec, nullptr) : ztSurfaceFill(handle, rec, nullptr);
+    ztDeviceSynchronize();
+    return FillCall{status, !nullRecord, handle != nullptr};
+}
+
 TEST(RandomArgumentsFill, StayInsideTheSurface) {
     QuietLog quiet;
     GlobalAlpha alpha;
@@ -404,24 +438,11 @@ TEST(RandomArgumentsFill, StayInsideTheSurface) {
     for (int i = 0; i < 2000; ++i) {
         if (i % 50 == 0) alpha.randomise(rng);
         GuardedSurface s(rng, false);
-        ztg2dSurfFillParamDesc p{};
-        p.dstRectangle = rectangle(rng, s.width(), s.height());
-        p.blend = blend(rng);
-        p.color.color = static_cast<uint32_t>(rng());
-        const bool nullRecord = chance(rng, 2), async = chance(rng, 30);
-        std::ostringstream os;
-        os << "case " << i << " fill" << (async ? "Async" : "") << " " << s.text() << " rect "
-           << describe(p.dstRectangle) << " blend " << p.blend << (nullRecord ? " null record" : "");
-        g_case = os.str();
         const auto before = s.snapshot();
-        ztg2dSurfFillParamDesc* rec = nullRecord ? nullptr : &p;
-        const ztg2dSurface_t handle = chance(rng, 2) ? nullptr : s.handle();
-        if (handle == nullptr) g_case += " null surface";
-        const ztError_t status =
-            async ? ztSurfaceFillAsync(handle, rec, nullptr) : ztSurfaceFill(handle, rec, nullptr);
-        ztDeviceSynchronize();
+        const FillCall call = randomFill(rng, s, "case " + std::to_string(i));
+        const ztError_t status = call.status;
         checkCall(tally, g_case, status, {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter}, &s, before, {}, {});
-        if (!nullRecord && handle != nullptr && ztg2d::imgutils::SurfaceUsable(*s.handle())) {
+        if (call.record && call.handle && ztg2d::imgutils::SurfaceUsable(*s.handle())) {
             EXPECT_EQ(status, ztSuccess) << g_case;
         }
         if (!blockWritable(s.format())) {
@@ -543,6 +564,47 @@ TEST(RandomArgumentsBlit, StaysInsideBothSurfaces) {
     }
 }
 
+// A multi-source blit into dst from up to 32 entries over `sources` (and
+// null sources), described in g_case after `prefix`.
+ztError_t randomMultiSourceBlit(Rng& rng, GuardedSurface& dst,
+                                const std::vector<std::unique_ptr<GuardedSurface>>& sources,
+                                const std::string& prefix) {
+    const int n = static_cast<int>(sources.size());
+    auto rec = std::make_unique<ztg2dSurfMultiSourceBlitParamDesc>();
+    std::memset(rec.get(), 0, sizeof(*rec));
+    rec->blitMask = chance(rng, 80) ? static_cast<uint32_t>(rng()) & ((1u << (2 * n)) - 1u)
+                                    : static_cast<uint32_t>(rng());
+    std::ostringstream os;
+    os << prefix << " MultiSourceBlit mask " << std::hex << rec->blitMask << std::dec << "\n dst "
+       << dst.text();
+    for (int e = 0; e < 32; ++e) {
+        if ((rec->blitMask & (1u << e)) == 0) continue;
+        ztg2dMultiSourceParamDesc& entry = rec->multiSourceArgs[e];
+        const int which = uniform(rng, -1, n - 1);  // -1: a null source
+        entry.source = which < 0 ? nullptr : sources[static_cast<size_t>(which)]->handle();
+        ztg2dSurfFilterBlitParamDesc& p = entry.filterArgs;
+        const int32_t sw = which < 0 ? 8 : sources[static_cast<size_t>(which)]->width();
+        const int32_t sh = which < 0 ? 8 : sources[static_cast<size_t>(which)]->height();
+        p.dstRectangle = rectangle(rng, dst.width(), dst.height());
+        p.dstSubRectangle = chance(rng, 50) ? p.dstRectangle : rectangle(rng, dst.width(), dst.height());
+        p.srcRectangle = rectangle(rng, sw, sh);
+        p.blend = blend(rng);
+        p.rotation = rotation(rng);
+        p.filterType = filter(rng);
+        p.colorstd = colorStd(rng);
+        os << "\n entry " << e << " source " << which << " dst " << describe(p.dstRectangle) << " sub "
+           << describe(p.dstSubRectangle) << " src " << describe(p.srcRectangle) << " blend " << p.blend
+           << " rotation " << p.rotation << " filter " << p.filterType << " colorstd " << p.colorstd;
+    }
+    for (int k = 0; k < n; ++k) os << "\n source " << k << " " << sources[static_cast<size_t>(k)]->text();
+    g_case = os.str();
+    const bool async = chance(rng, 30);
+    const ztError_t status = async ? ztSurfaceMultiSourceBlitAsync(dst.handle(), rec.get(), nullptr)
+                                   : ztSurfaceMultiSourceBlit(dst.handle(), rec.get(), nullptr);
+    ztDeviceSynchronize();
+    return status;
+}
+
 TEST(RandomArgumentsBlit, MultiSourceStaysInsideEverySurface) {
     QuietLog quiet;
     GlobalAlpha alpha;
@@ -554,51 +616,53 @@ TEST(RandomArgumentsBlit, MultiSourceStaysInsideEverySurface) {
         std::vector<std::unique_ptr<GuardedSurface>> sources;
         const int n = uniform(rng, 1, 4);
         for (int k = 0; k < n; ++k) sources.push_back(std::make_unique<GuardedSurface>(rng, false));
-        auto rec = std::make_unique<ztg2dSurfMultiSourceBlitParamDesc>();
-        std::memset(rec.get(), 0, sizeof(*rec));
-        rec->blitMask = chance(rng, 80) ? static_cast<uint32_t>(rng()) & ((1u << (2 * n)) - 1u)
-                                        : static_cast<uint32_t>(rng());
-        std::ostringstream os;
-        os << "case " << i << " MultiSourceBlit mask " << std::hex << rec->blitMask << std::dec << "\n dst "
-           << dst.text();
-        for (int e = 0; e < 32; ++e) {
-            if ((rec->blitMask & (1u << e)) == 0) continue;
-            ztg2dMultiSourceParamDesc& entry = rec->multiSourceArgs[e];
-            const int which = uniform(rng, -1, n - 1);  // -1: a null source
-            entry.source = which < 0 ? nullptr : sources[static_cast<size_t>(which)]->handle();
-            ztg2dSurfFilterBlitParamDesc& p = entry.filterArgs;
-            const int32_t sw = which < 0 ? 8 : sources[static_cast<size_t>(which)]->width();
-            const int32_t sh = which < 0 ? 8 : sources[static_cast<size_t>(which)]->height();
-            p.dstRectangle = rectangle(rng, dst.width(), dst.height());
-            p.dstSubRectangle = chance(rng, 50) ? p.dstRectangle : rectangle(rng, dst.width(), dst.height());
-            p.srcRectangle = rectangle(rng, sw, sh);
-            p.blend = blend(rng);
-            p.rotation = rotation(rng);
-            p.filterType = filter(rng);
-            p.colorstd = colorStd(rng);
-            os << "\n entry " << e << " source " << which << " dst " << describe(p.dstRectangle) << " sub "
-               << describe(p.dstSubRectangle) << " src " << describe(p.srcRectangle) << " blend " << p.blend
-               << " rotation " << p.rotation << " filter " << p.filterType << " colorstd " << p.colorstd;
-        }
-        for (int k = 0; k < n; ++k) os << "\n source " << k << " " << sources[static_cast<size_t>(k)]->text();
-        g_case = os.str();
-        std::vector<const GuardedSurface*> srcs;
         std::vector<std::vector<std::vector<uint8_t>>> srcBefore;
-        for (const auto& s : sources) {
-            srcs.push_back(s.get());
-            srcBefore.push_back(s->snapshot());
-        }
+        for (const auto& s : sources) srcBefore.push_back(s->snapshot());
         const auto dstBefore = dst.snapshot();
-        const bool async = chance(rng, 30);
-        const ztError_t status = async ? ztSurfaceMultiSourceBlitAsync(dst.handle(), rec.get(), nullptr)
-                                       : ztSurfaceMultiSourceBlit(dst.handle(), rec.get(), nullptr);
-        ztDeviceSynchronize();
+        const ztError_t status = randomMultiSourceBlit(rng, dst, sources, "case " + std::to_string(i));
+        std::vector<const GuardedSurface*> srcs;
+        for (const auto& s : sources) srcs.push_back(s.get());
         // Entries are drawn one after the other: a refused entry does not
         // undo the others, so only the guards and the sources are checked.
         checkCall(tally, g_case, status, {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter}, &dst,
                   status == ztSuccess ? dstBefore : dst.snapshot(), srcs, srcBefore);
         if (HasFailure()) return;
     }
+}
+
+// A normalising blit from src into dst with random rectangles, mean and
+// deviation, now and then with null arrays or record; described in g_case
+// after `prefix`.
+ztError_t randomNormalizeBlit(Rng& rng, GuardedSurface& dst, GuardedSurface& src, const std::string& prefix) {
+    ztg2dSurfFilterBlitParamDesc p{};
+    p.dstRectangle = rectangle(rng, dst.width(), dst.height());
+    p.dstSubRectangle = chance(rng, 50) ? p.dstRectangle : rectangle(rng, dst.width(), dst.height());
+    p.srcRectangle = rectangle(rng, src.width(), src.height());
+    p.blend = chance(rng, 70) ? ztg2dBlendNone : blend(rng);
+    p.rotation = rotation(rng);
+    p.filterType = filter(rng);
+    p.colorstd = colorStd(rng);
+    float mean[4], stdev[4];
+    for (int k = 0; k < 4; ++k) {
+        mean[k] = static_cast<float>(uniform(rng, -100, 100)) / 100.0f;
+        stdev[k] = chance(rng, 5) ? 0.0f : static_cast<float>(uniform(rng, 1, 100)) / 100.0f;
+    }
+    const bool nullMean = chance(rng, 2), nullStd = chance(rng, 2), nullRecord = chance(rng, 2);
+    const bool async = chance(rng, 30);
+    std::ostringstream os;
+    os << prefix << " FilterBlitNormalize" << (async ? "Async" : "") << "\n dst " << dst.text() << "\n src "
+       << src.text() << "\n dst " << describe(p.dstRectangle) << " sub " << describe(p.dstSubRectangle) << " src "
+       << describe(p.srcRectangle) << " blend " << p.blend << " rotation " << p.rotation << " filter "
+       << p.filterType << " colorstd " << p.colorstd << (nullMean ? " null mean" : "")
+       << (nullStd ? " null std" : "") << (nullRecord ? " null record" : "");
+    g_case = os.str();
+    ztg2dSurfFilterBlitParamDesc* r = nullRecord ? nullptr : &p;
+    float* m = nullMean ? nullptr : mean;
+    float* sd = nullStd ? nullptr : stdev;
+    const ztError_t status = async ? ztSurfaceFilterBlitNormalizeAsync(dst.handle(), src.handle(), r, m, sd, nullptr)
+                                   : ztSurfaceFilterBlitNormalize(dst.handle(), src.handle(), r, m, sd, nullptr);
+    ztDeviceSynchronize();
+    return status;
 }
 
 TEST(RandomArgumentsBlit, NormalizeStaysInsideTheFloatPlanes) {
@@ -609,36 +673,8 @@ TEST(RandomArgumentsBlit, NormalizeStaysInsideTheFloatPlanes) {
     for (int i = 0; i < 2000; ++i) {
         if (i % 50 == 0) alpha.randomise(rng);
         GuardedSurface dst(rng, true), src(rng, false);
-        ztg2dSurfFilterBlitParamDesc p{};
-        p.dstRectangle = rectangle(rng, dst.width(), dst.height());
-        p.dstSubRectangle = chance(rng, 50) ? p.dstRectangle : rectangle(rng, dst.width(), dst.height());
-        p.srcRectangle = rectangle(rng, src.width(), src.height());
-        p.blend = chance(rng, 70) ? ztg2dBlendNone : blend(rng);
-        p.rotation = rotation(rng);
-        p.filterType = filter(rng);
-        p.colorstd = colorStd(rng);
-        float mean[4], stdev[4];
-        for (int k = 0; k < 4; ++k) {
-            mean[k] = static_cast<float>(uniform(rng, -100, 100)) / 100.0f;
-            stdev[k] = chance(rng, 5) ? 0.0f : static_cast<float>(uniform(rng, 1, 100)) / 100.0f;
-        }
-        const bool nullMean = chance(rng, 2), nullStd = chance(rng, 2), nullRecord = chance(rng, 2);
-        const bool async = chance(rng, 30);
-        std::ostringstream os;
-        os << "case " << i << " FilterBlitNormalize" << (async ? "Async" : "") << "\n dst " << dst.text()
-           << "\n src " << src.text() << "\n dst " << describe(p.dstRectangle) << " sub "
-           << describe(p.dstSubRectangle) << " src " << describe(p.srcRectangle) << " blend " << p.blend
-           << " rotation " << p.rotation << " filter " << p.filterType << " colorstd " << p.colorstd
-           << (nullMean ? " null mean" : "") << (nullStd ? " null std" : "") << (nullRecord ? " null record" : "");
-        g_case = os.str();
         const auto dstBefore = dst.snapshot(), srcBefore = src.snapshot();
-        ztg2dSurfFilterBlitParamDesc* r = nullRecord ? nullptr : &p;
-        float* m = nullMean ? nullptr : mean;
-        float* sd = nullStd ? nullptr : stdev;
-        const ztError_t status =
-            async ? ztSurfaceFilterBlitNormalizeAsync(dst.handle(), src.handle(), r, m, sd, nullptr)
-                  : ztSurfaceFilterBlitNormalize(dst.handle(), src.handle(), r, m, sd, nullptr);
-        ztDeviceSynchronize();
+        const ztError_t status = randomNormalizeBlit(rng, dst, src, "case " + std::to_string(i));
         checkCall(tally, g_case, status, {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter}, &dst, dstBefore,
                   {&src}, {srcBefore});
         if (floatFactor(dst.format()) == 1) {
@@ -736,6 +772,23 @@ TEST(RandomArgumentsTransposeMirror, StayInsideTheBuffers) {
 
 // ---- Tiled conversion ----------------------------------------------------------
 
+// Bytes of the source and destination of a conversion of h rows with the
+// padded source width wp and height hp and the destination pitch `pitch`:
+// tiled planes in whole tile rows, the chroma plane after the padded luma
+// plane.
+void tiledBytes(uint64_t h, uint64_t wp, uint64_t hp, uint64_t pitch, bool tenBit, int dstFormat, uint64_t& srcBytes,
+                uint64_t& dstBytes) {
+    const uint64_t tileRow = tenBit ? 5 * wp : 4 * wp;
+    const uint64_t chromaStart = tenBit ? (wp * 5 * hp) >> 2 : wp * hp;
+    const bool chroma = dstFormat == (tenBit ? ztg2dFormatP010LSB : ztg2dFormatNV12) ||
+                        dstFormat == (tenBit ? ztg2dFormatI010 : ztg2dFormatI420);
+    srcBytes = std::max((h + 3) / 4 * tileRow, chroma ? chromaStart + (h / 2 + 3) / 4 * tileRow : 0);
+    const uint64_t luma = pitch * h;
+    const bool planar = dstFormat == (tenBit ? ztg2dFormatI010 : ztg2dFormatI420);
+    const uint64_t samples = !chroma ? luma : planar ? luma + 2 * (luma / 4) : luma + luma / 2;
+    dstBytes = samples * (tenBit ? 2 : 1);
+}
+
 TEST(RandomArgumentsTiled, StaysInsideTheBuffers) {
     Tally tally{"tiled conversion"};
     Rng rng(seedOf(2718u));
@@ -763,19 +816,7 @@ TEST(RandomArgumentsTiled, StaysInsideTheBuffers) {
         const uint64_t w = width, h = height, wp = w + padW, hp = h + padH, pitch = w + dstPad;
         bool valid = w % 2 == 0 && h % 2 == 0 && wp % 4 == 0 && wp < 4096 && hp < 4096 && pitch < 4096;
         uint64_t srcBytes = 64, dstBytes = 64;
-        if (valid && w > 0 && h > 0) {
-            // Tiled planes in whole tile rows; the chroma plane starts after
-            // the padded luma plane.
-            const uint64_t tileRow = tenBit ? 5 * wp : 4 * wp;
-            const uint64_t chromaStart = tenBit ? (wp * 5 * hp) >> 2 : wp * hp;
-            const bool chroma = dstFormat == (tenBit ? ztg2dFormatP010LSB : ztg2dFormatNV12) ||
-                                dstFormat == (tenBit ? ztg2dFormatI010 : ztg2dFormatI420);
-            srcBytes = std::max((h + 3) / 4 * tileRow, chroma ? chromaStart + (h / 2 + 3) / 4 * tileRow : 0);
-            const uint64_t luma = pitch * h;
-            const bool planar = dstFormat == (tenBit ? ztg2dFormatI010 : ztg2dFormatI420);
-            const uint64_t samples = !chroma ? luma : planar ? luma + 2 * (luma / 4) : luma + luma / 2;
-            dstBytes = samples * (tenBit ? 2 : 1);
-        }
+        if (valid && w > 0 && h > 0) tiledBytes(h, wp, hp, pitch, tenBit, dstFormat, srcBytes, dstBytes);
         const bool refused = w % 2 != 0 || h % 2 != 0 || wp % 4 != 0;
         // Paddings beyond the small buffers describe larger images than the
         // test allocates: such calls are not made.
@@ -869,6 +910,250 @@ TEST(RandomArgumentsLifecycle, ReportedSizesHoldThePlacedPlanes) {
         }
         ztSurfaceDestroy(s);
         if (HasFailure()) return;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Schedule independence ------------------------------------------------------
+//
+// Every operation runs on identical inputs under the runtime's default
+// (parallel) schedule, in reverse order and in shuffled order, and must leave
+// byte-identical results: a work item that reads what another one writes,
+// or two that write the same byte, show up as a difference. The runtime
+// reads ZT_SCHEDULE once per process, so the test runs this binary again
+// once per schedule and compares the digests each run writes with its own.
+//
+// To hold another operation to it, add an entry to kScheduledOperations: a
+// function that draws the inputs and arguments of one case from the
+// generator, makes the call, describes it in g_case and returns the digest
+// of the status and of every byte the call may write.
+
+struct Digest {
+    uint64_t value = 14695981039346656037ull;  // FNV-1a
+    ztError_t status = ztSuccess;              // the call's status
+    void add(const uint8_t* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) value = (value ^ p[i]) * 1099511628211ull;
+    }
+    void add(const std::vector<uint8_t>& bytes) { add(bytes.data(), bytes.size()); }
+    void add(const std::vector<std::vector<uint8_t>>& planes) {
+        for (const auto& p : planes) add(p);
+    }
+    void add(ztError_t callStatus) {
+        status = callStatus;
+        const int32_t v = static_cast<int32_t>(callStatus);
+        add(reinterpret_cast<const uint8_t*>(&v), sizeof v);
+    }
+};
+
+// Largest side of the surfaces: most cases are large enough for more than
+// one block of 1024 work items.
+int scheduleSide(Rng& rng) { return chance(rng, 25) ? 40 : 200; }
+
+Digest scheduledFill(Rng& rng) {
+    GuardedSurface s(rng, false, scheduleSide(rng));
+    Digest d;
+    d.add(randomFill(rng, s, "fill").status);
+    d.add(s.snapshot());
+    return d;
+}
+
+Digest scheduledBlit(Rng& rng) {
+    const int side = scheduleSide(rng);
+    GuardedSurface dst(rng, false, side), src(rng, false, side);
+    g_case = "blit\n dst " + dst.text() + "\n src " + src.text() + "\n ";
+    std::ostringstream os;
+    Digest d;
+    d.add(randomBlit(rng, dst, src, os));
+    ztDeviceSynchronize();
+    d.add(dst.snapshot());
+    return d;
+}
+
+Digest scheduledMultiSourceBlit(Rng& rng) {
+    const int side = scheduleSide(rng);
+    GuardedSurface dst(rng, false, side);
+    std::vector<std::unique_ptr<GuardedSurface>> sources;
+    const int n = uniform(rng, 1, 3);
+    for (int k = 0; k < n; ++k) sources.push_back(std::make_unique<GuardedSurface>(rng, false, side));
+    Digest d;
+    d.add(randomMultiSourceBlit(rng, dst, sources, "multi-source blit"));
+    d.add(dst.snapshot());
+    return d;
+}
+
+Digest scheduledNormalizeBlit(Rng& rng) {
+    const int side = scheduleSide(rng);
+    GuardedSurface dst(rng, true, side), src(rng, false, side);
+    Digest d;
+    d.add(randomNormalizeBlit(rng, dst, src, "normalising blit"));
+    d.add(dst.snapshot());
+    return d;
+}
+
+// A valid transpose or mirror of up to 90 x 90 pixels.
+Digest scheduledPlainTransform(Rng& rng) {
+    const PlainForm& f = kPlainForms[uniform(rng, 0, static_cast<int>(std::size(kPlainForms)) - 1)];
+    const int64_t bpp = f.pixelBytes, w = uniform(rng, 1, 90), h = uniform(rng, 1, 90);
+    const int64_t dstCols = f.transpose ? h : w, dstRows = f.transpose ? w : h;
+    const int32_t srcStep = static_cast<int32_t>(w * bpp + uniform(rng, 0, 7));
+    const int32_t dstStep = static_cast<int32_t>(dstCols * bpp + uniform(rng, 0, 7));
+    const int selector = uniform(rng, 0, f.transpose ? 1 : 2);
+    Region src(static_cast<size_t>(((h - 1) * (srcStep / bpp) + w) * bpp), rng);
+    Region dst(static_cast<size_t>(((dstRows - 1) * (dstStep / bpp) + dstCols) * bpp), rng);
+    std::ostringstream os;
+    os << f.name << " size " << w << "x" << h << " srcStep " << srcStep << " dstStep " << dstStep << " selector "
+       << selector;
+    g_case = os.str();
+    Digest d;
+    d.add(f.call(src.data(), srcStep, dst.data(), dstStep, ztg2dSize{static_cast<int32_t>(w), static_cast<int32_t>(h)},
+                 selector, nullptr));
+    ztDeviceSynchronize();
+    d.add(dst.contents());
+    return d;
+}
+
+// A valid tiled conversion of up to 96 x 96 pixels.
+Digest scheduledTiledConversion(Rng& rng) {
+    const uint32_t width = 2u * static_cast<uint32_t>(uniform(rng, 1, 48));
+    const uint32_t height = 2u * static_cast<uint32_t>(uniform(rng, 1, 48));
+    const uint32_t padW = (4u - width % 4u) % 4u + 4u * static_cast<uint32_t>(uniform(rng, 0, 1));
+    const uint32_t padH = static_cast<uint32_t>(uniform(rng, 0, 5));
+    const uint32_t dstPad = static_cast<uint32_t>(uniform(rng, 0, 5));
+    const int srcFormat = uniform(rng, 0, 1);
+    const int dstFormat = pick(rng, {36, 37, 42, 43});
+    uint64_t srcBytes = 0, dstBytes = 0;
+    tiledBytes(height, width + padW, height + padH, width + dstPad, srcFormat != ztg2dFormatTiledNV12, dstFormat,
+               srcBytes, dstBytes);
+    Region src(srcBytes, rng), dst(dstBytes, rng);
+    std::ostringstream os;
+    os << "ConvertFromTiled " << width << "x" << height << " srcPadding " << padW << "x" << padH << " srcFormat "
+       << srcFormat << " dstPadding " << dstPad << " dstFormat " << dstFormat;
+    g_case = os.str();
+    Digest d;
+    d.add(ztSurfaceConvertFromTiled(src.data(), padW, padH, static_cast<ztg2dFormatTiled>(srcFormat), dst.data(),
+                                    dstPad, static_cast<ztg2dFormat>(dstFormat), width, height, nullptr));
+    ztDeviceSynchronize();
+    d.add(dst.contents());
+    return d;
+}
+
+struct ScheduledOperation {
+    const char* name;
+    unsigned seed;
+    int cases;
+    Digest (*run)(Rng& rng);
+};
+
+const ScheduledOperation kScheduledOperations[] = {
+    {"fill", 1201u, 800, scheduledFill},
+    {"blit", 1202u, 1200, scheduledBlit},
+    {"multi-source blit", 1203u, 300, scheduledMultiSourceBlit},
+    {"normalising blit", 1204u, 800, scheduledNormalizeBlit},
+    {"transpose and mirror", 1205u, 300, scheduledPlainTransform},
+    {"tiled conversion", 1206u, 150, scheduledTiledConversion},
+};
+
+// The digests of every case under this process's schedule; `what`, when
+// given, receives each case's description.
+std::vector<uint64_t> scheduledDigests(std::vector<std::string>* what) {
+    QuietLog quiet;
+    GlobalAlpha alpha;
+    std::vector<uint64_t> digests;
+    for (const ScheduledOperation& op : kScheduledOperations) {
+        Rng rng(seedOf(op.seed));
+        int accepted = 0;
+        for (int i = 0; i < op.cases; ++i) {
+            if (i % 25 == 0) alpha.randomise(rng);
+            const Digest d = op.run(rng);
+            digests.push_back(d.value);
+            accepted += d.status == ztSuccess ? 1 : 0;
+            if (what != nullptr) what->push_back(std::string(op.name) + " case " + std::to_string(i) + ": " + g_case);
+        }
+        if (what != nullptr) std::printf("schedules, %s: %d of %d calls accepted\n", op.name, accepted, op.cases);
+    }
+    return digests;
+}
+
+const char kDigestFileVariable[] = "ZTPIX_SCHEDULE_DIGESTS";
+
+// Runs this binary's digest writer with ZT_SCHEDULE set to `schedule` (unset
+// when empty) and returns the digests it wrote; none when the run failed.
+std::vector<uint64_t> digestsUnder(const std::string& schedule, std::string& failure) {
+    char path[] = "/tmp/ztpix_schedule_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) {
+        failure = "no temporary file";
+        return {};
+    }
+    close(fd);
+    // The child's environment: this one without the schedule and without
+    // GoogleTest's settings (output files, shards).
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string v = *e;
+        if (v.rfind("ZT_SCHEDULE=", 0) == 0 || v.rfind("GTEST_", 0) == 0 ||
+            v.rfind(std::string(kDigestFileVariable) + "=", 0) == 0)
+            continue;
+        env.push_back(v);
+    }
+    if (!schedule.empty()) env.push_back("ZT_SCHEDULE=" + schedule);
+    env.push_back(std::string(kDigestFileVariable) + "=" + path);
+    std::vector<char*> envp;
+    for (std::string& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string exe = "/proc/self/exe", filter = "--gtest_filter=RandomArgumentsSchedule.DISABLED_WriteDigests",
+                also = "--gtest_also_run_disabled_tests";
+    char* argv[] = {exe.data(), filter.data(), also.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        failure = "the run under ZT_SCHEDULE=" + schedule + " failed (status " + std::to_string(status) + ")";
+        unlink(path);
+        return {};
+    }
+    std::vector<uint64_t> digests;
+    std::ifstream in(path);
+    for (uint64_t v; in >> v;) digests.push_back(v);
+    unlink(path);
+    return digests;
+}
+
+// Run by SameBytesUnderEverySchedule in a child process.
+TEST(RandomArgumentsSchedule, DISABLED_WriteDigests) {
+    const char* path = std::getenv(kDigestFileVariable);
+    ASSERT_NE(path, nullptr);
+    const std::vector<uint64_t> digests = scheduledDigests(nullptr);
+    std::ofstream out(path);
+    for (uint64_t v : digests) out << v << "\n";
+}
+
+TEST(RandomArgumentsSchedule, SameBytesUnderEverySchedule) {
+    std::vector<std::string> what;
+    const std::vector<uint64_t> own = scheduledDigests(&what);
+    const char* mine = std::getenv("ZT_SCHEDULE");
+    const std::string ownSchedule =
+        mine != nullptr && (std::strcmp(mine, "reverse") == 0 || std::strcmp(mine, "shuffle") == 0) ? mine : "";
+    for (const std::string schedule : {"", "reverse", "shuffle"}) {
+        if (schedule == ownSchedule) continue;
+        std::string failure;
+        const std::vector<uint64_t> other = digestsUnder(schedule, failure);
+        ASSERT_EQ(other.size(), own.size()) << failure;
+        const std::string name = schedule.empty() ? "the default schedule" : "ZT_SCHEDULE=" + schedule;
+        const std::string ownName = ownSchedule.empty() ? "the default schedule" : "ZT_SCHEDULE=" + ownSchedule;
+        for (size_t i = 0; i < own.size(); ++i) {
+            if (other[i] != own[i]) {
+                ADD_FAILURE() << "different bytes under " << name << " and " << ownName << "\n" << what[i];
+                break;
+            }
+        }
     }
 }
 

@@ -252,6 +252,7 @@ TEST(Surface, UsableOnlyWithKnownFormatAndEveryUsedPlane) {
         void* planes[4];
         int32_t strides[4];
         bool usable;
+        uint32_t width = 16;
     } cases[] = {
         {"NV12, unused planes null", ztg2dFormatNV12, {B, B + 128, nullptr, nullptr}, {16, 16, 0, 0}, true},
         {"NV12, chroma plane null", ztg2dFormatNV12, {B, nullptr, nullptr, nullptr}, {16, 16, 0, 0}, false},
@@ -263,10 +264,44 @@ TEST(Surface, UsableOnlyWithKnownFormatAndEveryUsedPlane) {
         {"GRAY8, stride 0", ztg2dFormatGRAY8, {B, nullptr, nullptr, nullptr}, {0, 0, 0, 0}, false},
         {"unknown format", kOutside, {B, B, B, B}, {16, 16, 16, 16}, false},
         {"no format", ztg2dFormatNone, {B, B, B, B}, {16, 16, 16, 16}, false},
+        // A stride must hold a row of its plane (chroma width rounded up),
+        // and plane addresses and strides must suit how the kernels address
+        // the plane: whole 16- and 32-bit elements, and pairs rounded down to
+        // even (packed 4:2:2, NV16/NV61) that stay in the row that owns them.
+        {"RGBA8888 tight", ztg2dFormatRGBA8888, {B}, {32}, true, 8},
+        {"RGBA8888 stride shorter than a row", ztg2dFormatRGBA8888, {B}, {28}, false, 8},
+        {"RGBA8888 stride not a multiple of 4", ztg2dFormatRGBA8888, {B}, {34}, false, 8},
+        {"RGBA8888 plane at 2 mod 4", ztg2dFormatRGBA8888, {B + 2}, {32}, false, 8},
+        {"RGB565 odd stride", ztg2dFormatRGB565, {B}, {17}, false, 8},
+        {"RGB565 plane at an odd address", ztg2dFormatRGB565, {B + 1}, {16}, false, 8},
+        {"RGB565 plane at 2 mod 4", ztg2dFormatRGB565, {B + 2}, {18}, true, 8},
+        {"RGB888 any stride and address", ztg2dFormatRGB888, {B + 1}, {25}, true, 8},
+        {"RGB888 stride shorter than a row", ztg2dFormatRGB888, {B}, {23}, false, 8},
+        {"GRAY10 odd stride", ztg2dFormatGRAY10, {B}, {17}, false, 8},
+        {"YUV444P10 planes at 2 mod 4", ztg2dFormatYUV444P10, {B + 2, B + 258, B + 514}, {16, 16, 18}, true, 8},
+        {"YUV444P10 plane at an odd address", ztg2dFormatYUV444P10, {B, B + 257, B + 512}, {16, 16, 16}, false, 8},
+        {"YUYV stride 14", ztg2dFormatYUYV, {B}, {14}, false, 6},
+        {"YUYV stride 16", ztg2dFormatYUYV, {B}, {16}, true, 6},
+        {"UYVY stride 14", ztg2dFormatUYVY, {B}, {14}, false, 6},
+        {"YUYV stride shorter than a row", ztg2dFormatYUYV, {B}, {8}, false, 6},
+        {"NV16 chroma stride 1", ztg2dFormatNV16, {B, B + 256}, {8, 1}, false, 8},
+        {"NV16 odd chroma stride", ztg2dFormatNV16, {B, B + 256}, {6, 7}, false, 6},
+        {"NV61 odd chroma stride", ztg2dFormatNV61, {B, B + 256}, {6, 7}, false, 6},
+        {"NV16 even chroma stride", ztg2dFormatNV16, {B, B + 256}, {7, 8}, true, 6},
+        {"NV12 odd chroma stride", ztg2dFormatNV12, {B, B + 256}, {6, 7}, true, 6},
+        {"NV12 chroma stride shorter than a row", ztg2dFormatNV12, {B, B + 256}, {6, 5}, false, 6},
+        {"P010 odd chroma stride", ztg2dFormatP010MSB, {B, B + 256}, {12, 13}, false, 6},
+        {"YUV411P chroma row rounded up", ztg2dFormatYUV411P, {B, B + 256, B + 512}, {8, 1, 2}, false, 8},
+        {"YUV411P", ztg2dFormatYUV411P, {B, B + 256, B + 512}, {8, 2, 2}, true, 8},
+        {"I420 chroma stride shorter than a row", ztg2dFormatI420, {B, B + 256, B + 512}, {8, 4, 3}, false, 8},
     };
     for (const Case& c : cases) {
-        Surface s(describePlanes(c.format, 16, 8, c.planes, c.strides));
+        Surface s(describePlanes(c.format, c.width, 8, c.planes, c.strides));
         EXPECT_EQ(ztg2d::imgutils::SurfaceUsable(*s.handle), c.usable) << c.what;
+        // Operations refuse what is unusable, with nothing queued.
+        ztg2dSurfFillParamDesc fill = {};
+        fill.dstRectangle = {{0, 0}, {static_cast<int32_t>(c.width) - 1, 7}};
+        EXPECT_EQ(ztSurfaceFill(s.handle, &fill, nullptr), c.usable ? ztSuccess : ztErrorInvalidValue) << c.what;
     }
     Surface attrOnly(describe(ztResTypeSurAttr, ztg2dFormatNV12, 16, 8));
     EXPECT_FALSE(ztg2d::imgutils::SurfaceUsable(*attrOnly.handle));
