@@ -6,7 +6,9 @@
 // built-ins (threadIdx, blockIdx, blockDim, gridDim) are the compiler's own.
 // A launch is the compiler's launch of the kernel with the given
 // configuration; device variables are registered by the compiler, so their
-// registration here only checks that the variable exists.
+// registration here only checks that the variable exists. There is no
+// ztLaunchStub: the HIP compiler's stubs are called only by its own launch,
+// so library code launches through ztLaunch alone.
 //
 // The library shipped here does not use this: it runs on the CPU stand-in.
 #pragma once
