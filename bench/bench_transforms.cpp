@@ -24,18 +24,7 @@ struct DeviceImage {
     void* ptr = nullptr;
 };
 
-// Times `call` (a synchronous operation) and reports bytes per second and
-// the ratio to memcpy of `bytes`.
-template <typename Call>
-void timeAgainstMemcpy(benchmark::State& state, size_t bytes, Call call) {
-    double elapsed = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        call();
-        elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    ztbench::reportAgainstMemcpy(state, elapsed, bytes, bytes);
-}
+using ztbench::timeAgainstMemcpy;
 
 using PlainCall = ztError_t (*)(const void*, int32_t, void*, int32_t, ztg2dSize, int);
 

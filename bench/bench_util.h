@@ -62,6 +62,19 @@ inline void reportAgainstMemset(benchmark::State& state, double elapsedSeconds, 
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
+// Times `call` (a synchronous operation) and reports bytes per second and
+// the ratio to memcpy of `bytes`.
+template <typename Call>
+void timeAgainstMemcpy(benchmark::State& state, size_t bytes, Call call) {
+    double elapsed = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        call();
+        elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    reportAgainstMemcpy(state, elapsed, bytes, bytes);
+}
+
 // A multi-plane surface over device memory: plane p has strides[p] bytes per
 // row and rows[p] rows, filled with a fixed pattern.
 struct BenchSurface {

@@ -102,18 +102,21 @@ class ztg2dSurfaceRGBA8888 : public ztg2dSurfaceBaseRGBA {
 public:
     explicit ztg2dSurfaceRGBA8888(const ztg2dSurfResourceDesc* pResdesc);
     ~ztg2dSurfaceRGBA8888() override;
+    ztError_t rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) override;
 };
 
 class ztg2dSurfaceNV12 : public ztg2dSurfaceBaseYUV_2 {
 public:
     explicit ztg2dSurfaceNV12(const ztg2dSurfResourceDesc* pResdesc);
     ~ztg2dSurfaceNV12() override;
+    ztError_t rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) override;
 };
 
 class ztg2dSurfaceI420 : public ztg2dSurfaceBaseYUV_3 {
 public:
     explicit ztg2dSurfaceI420(const ztg2dSurfResourceDesc* pResdesc);
     ~ztg2dSurfaceI420() override;
+    ztError_t rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) override;
 };
 
 // Builds the surface of the class its format calls for. The caller owns the

@@ -9,6 +9,7 @@
 #include "zt_z2i_block.h"
 #include "zt_z2i_fill.h"
 #include "zt_z2i_log.h"
+#include "zt_z2i_rotate.h"
 #include "zt_z2i_types_internal.h"
 
 ztg2dSurfaceBase::ztg2dSurfaceBase(const ztg2dSurfResourceDesc* pResdesc)
@@ -114,8 +115,10 @@ ztError_t ztg2dSurfaceBase::blitperf(ztg2dSurfaceBase*, ztg2dSurfFilterBlitParam
 ztError_t ztg2dSurfaceBase::I420ConvertNV12(channelDescription src, channelDescription dst) {
     return ztg2d::copyI420NV12(*this, src, dst);
 }
-ztError_t ztg2dSurfaceBase::transpose(ztg2dSurfaceBase*) { return ztErrorNotYetImplemented; }
-ztError_t ztg2dSurfaceBase::rotate(ztg2dSurfaceBase*, ztg2dRotation) { return ztErrorNotYetImplemented; }
+ztError_t ztg2dSurfaceBase::transpose(ztg2dSurfaceBase* dest) { return ztg2d::transposeSurface(*this, dest); }
+ztError_t ztg2dSurfaceBase::rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) {
+    return ztg2d::rotateSurface(*this, dest, rot, ztg2d::rotateImageStub);
+}
 
 // ---- Fill ---------------------------------------------------------------------
 

@@ -31,6 +31,7 @@
 #include "zt_z2i_functions_internal.h"
 #include "zt_z2i_types.h"
 #include "zt_z2i_types_internal.h"
+#include "guarded_region.h"
 #include "plain_transform_test_util.h"
 #include "ztpix_log_capture.h"
 #include "ztruntime.h"
@@ -41,16 +42,6 @@
 #include <unistd.h>
 
 extern char** environ;
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#include <sanitizer/common_interface_defs.h>
-#define ZT_TEST_POISON(p, n) __asan_poison_memory_region((p), (n))
-#define ZT_TEST_UNPOISON(p, n) __asan_unpoison_memory_region((p), (n))
-#else
-#define ZT_TEST_POISON(p, n) ((void)(p), (void)(n))
-#define ZT_TEST_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace {
 
@@ -81,50 +72,7 @@ T pick(Rng& rng, std::initializer_list<T> values) {
     return *(values.begin() + uniform(rng, 0, static_cast<int>(values.size()) - 1));
 }
 
-constexpr size_t kGuardBytes = 64;
-constexpr uint8_t kGuardValue = 0xC3;
-
-// `bytes` bytes of caller memory with guard bytes before and after; the data
-// start is 64-byte aligned and the trailing guard starts right after the
-// last byte.
-class Region {
-public:
-    Region(size_t bytes, Rng& rng) : bytes_(bytes) {
-        const size_t tail = kGuardBytes + (64 - bytes % 64) % 64;
-        total_ = kGuardBytes + bytes + tail;
-        base_ = static_cast<uint8_t*>(::operator new(total_, std::align_val_t{64}));
-        std::memset(base_, kGuardValue, total_);
-        for (size_t i = 0; i < bytes; ++i) data()[i] = static_cast<uint8_t>(rng());
-        poison();
-    }
-    ~Region() {
-        ZT_TEST_UNPOISON(base_, total_);
-        ::operator delete(base_, std::align_val_t{64});
-    }
-    Region(const Region&) = delete;
-    Region& operator=(const Region&) = delete;
-
-    uint8_t* data() const { return base_ + kGuardBytes; }
-    size_t size() const { return bytes_; }
-    std::vector<uint8_t> contents() const { return {data(), data() + bytes_}; }
-    bool guardsIntact() const {
-        ZT_TEST_UNPOISON(base_, total_);
-        bool ok = true;
-        for (size_t i = 0; i < total_; ++i) {
-            if ((i < kGuardBytes || i >= kGuardBytes + bytes_) && base_[i] != kGuardValue) ok = false;
-        }
-        poison();
-        return ok;
-    }
-
-private:
-    void poison() const {
-        ZT_TEST_POISON(base_, kGuardBytes);
-        ZT_TEST_POISON(base_ + kGuardBytes + bytes_, total_ - kGuardBytes - bytes_);
-    }
-    size_t bytes_, total_;
-    uint8_t* base_;
-};
+using Region = ztpixtest::GuardedRegion;
 
 // Bytes per row of a normalising blit's float plane per byte of stride.
 int floatFactor(int format) {
@@ -166,13 +114,19 @@ bool blockWritable(int format) { return format != 22 && format != 23 && (format 
 class GuardedSurface {
 public:
     // floats: size the planes for the normalising blit's float layout;
-    // maxSide: the largest width and height drawn.
-    GuardedSurface(Rng& rng, bool floats, int maxSide = 40) {
+    // maxSide: the largest width and height drawn; like: take the format and
+    // size of that surface instead, the sides swapped when swapSides is set.
+    GuardedSurface(Rng& rng, bool floats, int maxSide = 40, const GuardedSurface* like = nullptr,
+                   bool swapSides = false) {
         std::ostringstream os;
         format_ = chance(rng, 94) ? uniform(rng, 0, 51) : pick(rng, {-1, 52, 77, INT_MIN, INT_MAX});
+        if (like != nullptr) format_ = like->format_;
         const ztg2d::PixFmtDescriptor* desc = ztg2d::imgutils::get_pix_fmt_desc(static_cast<ztg2d::qfc_format_t>(format_));
         int w = chance(rng, 2) ? 0 : uniform(rng, 1, maxSide), h = chance(rng, 2) ? 0 : uniform(rng, 1, maxSide);
-        if (desc != nullptr && chance(rng, 85)) {
+        if (like != nullptr) {
+            w = swapSides ? like->height() : like->width();
+            h = swapSides ? like->width() : like->height();
+        } else if (desc != nullptr && chance(rng, 85)) {
             // Most sizes are whole chroma blocks, so that the layout accepts them.
             const int bw = 1 << desc->log2_chroma_w, bh = 1 << desc->log2_chroma_h;
             w = (w + bw - 1) / bw * bw;
@@ -909,6 +863,47 @@ TEST(RandomArgumentsLifecycle, ReportedSizesHoldThePlacedPlanes) {
             }
         }
         ztSurfaceDestroy(s);
+        if (HasFailure()) return;
+    }
+}
+
+// ---- Surface rotation and transposition --------------------------------------
+
+// Formats that rotation or transposition moves.
+const int kTurned[] = {0, 4, 5, 12, 15, 20, 21, 24, 35, 36, 37, 38, 41, 42, 43};
+
+TEST(RandomArgumentsTurn, StaysInsideBothSurfaces) {
+    QuietLog quiet;
+    Tally tally{"rotation and transposition"};
+    Rng rng(seedOf(2026u));
+    for (int i = 0; i < 3000; ++i) {
+        // Sources of the formats these operations move, most of the time,
+        // and mostly destinations of the source's format and turned size.
+        std::unique_ptr<GuardedSurface> src;
+        do {
+            src = std::make_unique<GuardedSurface>(rng, false);
+        } while (chance(rng, 70) && std::find(std::begin(kTurned), std::end(kTurned), src->format()) == std::end(kTurned));
+        const bool transpose = chance(rng, 40);
+        const ztg2dRotation rot = rotation(rng);
+        const bool swap = transpose || rot != ztg2dRotation180Degree;
+        GuardedSurface dst(rng, false, 40, chance(rng, 80) ? src.get() : nullptr, swap);
+        const bool async = chance(rng, 30);
+        std::ostringstream os;
+        os << "case " << i << (transpose ? " Transpose" : " Rotate") << (async ? "Async" : "");
+        if (!transpose) os << " rotation " << rot;
+        os << "\n dst " << dst.text() << "\n src " << src->text();
+        g_case = os.str();
+        const auto dstBefore = dst.snapshot(), srcBefore = src->snapshot();
+        ztError_t status;
+        if (transpose)
+            status = async ? ztSurfaceTransposeAsync(dst.handle(), src->handle(), nullptr)
+                           : ztSurfaceTranspose(dst.handle(), src->handle(), nullptr);
+        else
+            status = async ? ztSurfaceRotateAsync(dst.handle(), src->handle(), rot, nullptr)
+                           : ztSurfaceRotate(dst.handle(), src->handle(), rot, nullptr);
+        ztDeviceSynchronize();
+        checkCall(tally, g_case, status, {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter}, &dst, dstBefore,
+                  {src.get()}, {srcBefore});
         if (HasFailure()) return;
     }
 }
