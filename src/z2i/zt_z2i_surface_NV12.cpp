@@ -6,5 +6,5 @@
 ztg2dSurfaceNV12::ztg2dSurfaceNV12(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBaseYUV_2(pResdesc) {}
 ztg2dSurfaceNV12::~ztg2dSurfaceNV12() = default;
 ztError_t ztg2dSurfaceNV12::rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) {
-    return ztg2d::rotateSurface(*this, dest, rot, ztg2d::rotateTemplateStub<ztg2dFormatNV12>);
+    return ztg2d::rotateSurface(*this, dest, rot, ztg2d::rotateTemplateLaunch<ztg2dFormatNV12>);
 }

@@ -6,5 +6,5 @@
 ztg2dSurfaceRGBA8888::ztg2dSurfaceRGBA8888(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBaseRGBA(pResdesc) {}
 ztg2dSurfaceRGBA8888::~ztg2dSurfaceRGBA8888() = default;
 ztError_t ztg2dSurfaceRGBA8888::rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) {
-    return ztg2d::rotateSurface(*this, dest, rot, ztg2d::rotateTemplateStub<ztg2dFormatRGBA8888>);
+    return ztg2d::rotateSurface(*this, dest, rot, ztg2d::rotateTemplateLaunch<ztg2dFormatRGBA8888>);
 }

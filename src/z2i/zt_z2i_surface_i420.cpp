@@ -6,5 +6,5 @@
 ztg2dSurfaceI420::ztg2dSurfaceI420(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBaseYUV_3(pResdesc) {}
 ztg2dSurfaceI420::~ztg2dSurfaceI420() = default;
 ztError_t ztg2dSurfaceI420::rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) {
-    return ztg2d::rotateSurface(*this, dest, rot, ztg2d::rotateTemplateStub<ztg2dFormatI420>);
+    return ztg2d::rotateSurface(*this, dest, rot, ztg2d::rotateTemplateLaunch<ztg2dFormatI420>);
 }
