@@ -2,6 +2,7 @@
 // run-time switch per pixel of the base class's kernels.
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -60,5 +61,51 @@ void BM_NormalizeBlitNV12ToRGBPlanarFloats(benchmark::State& state) {
           [&] { ztSurfaceFilterBlitNormalize(dst.handle, src.handle, &p, mean, stdev, nullptr); });
 }
 BENCHMARK(BM_NormalizeBlitNV12ToRGBPlanarFloats)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// The perf blit of an I420 frame next to the generic blit of the same
+// request, measured in the same run. The generic request reads a YV12 frame
+// (the same planes with U and V swapped): an I420 source is a class of its
+// own, a YV12 one always takes the base class's generic kernels.
+struct PerfCase {
+    ztg2dFormat dst;
+    uint32_t dw, dh;
+};
+constexpr PerfCase kPerfCases[] = {{ztg2dFormatRGBA8888, 1280, 720}, {ztg2dFormatRGB888Planar, 640, 640}};
+
+BenchSurface perfDestination(const PerfCase& c) {
+    if (c.dst == ztg2dFormatRGBA8888) return BenchSurface(c.dst, c.dw, c.dh, {(int32_t)c.dw * 4}, {c.dh});
+    return BenchSurface(c.dst, c.dw, c.dh, {(int32_t)c.dw, (int32_t)c.dw, (int32_t)c.dw}, {c.dh, c.dh, c.dh});
+}
+
+// state.range(0): index into kPerfCases; range(1): the filter type;
+// range(2): 1 for the perf blit, 0 for the generic blit.
+void BM_BlitI420Frame(benchmark::State& state) {
+    const PerfCase& c = kPerfCases[state.range(0)];
+    const bool perf = state.range(2) != 0;
+    const uint32_t sw = 1920, sh = 1080;
+    BenchSurface src(perf ? ztg2dFormatI420 : ztg2dFormatYV12, sw, sh,
+                     {(int32_t)sw, (int32_t)sw / 2, (int32_t)sw / 2}, {sh, sh / 2, sh / 2});
+    BenchSurface dst = perfDestination(c);
+    auto p = record(sw, sh, c.dw, c.dh);
+    p.filterType = (ztg2dFilterBlitType)state.range(1);
+    state.SetLabel(std::string(perf ? "perf " : "generic ") +
+                   (c.dst == ztg2dFormatRGBA8888 ? "to RGBA8888 1280x720 " : "to RGB888Planar 640x640 ") +
+                   (p.filterType == FILTER_BLIT_NEAREST ? "nearest" : p.filterType == FILTER_BLIT_BILINEAR ? "bilinear"
+                                                                                                            : "bicubic"));
+    timed(state, (size_t)c.dw * c.dh, src.bytes + dst.bytes, [&] {
+        if (perf)
+            ztSurfaceFilterBlitPerf(dst.handle, src.handle, &p, nullptr);
+        else
+            ztSurfaceFilterBlit(dst.handle, src.handle, &p, nullptr);
+    });
+}
+BENCHMARK(BM_BlitI420Frame)
+    ->ArgsProduct({{0, 1}, {FILTER_BLIT_NEAREST, FILTER_BLIT_BILINEAR, FILTER_BLIT_BICUBIC}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -149,23 +149,26 @@ __device__ inline ztg2dColor64_st bilinear(const channelDescription_st& src, con
     return componentsToRGBA16(*d, v, colorStd);
 }
 
-// Keys cubic convolution weights (a = -0.75) of fraction t.
-__device__ inline void bicubicWeights(float t, float w[4]) {
-    const float u = t + 1.0f;
-    w[0] = u * (u * (3.75f - 0.75f * u) - 6.0f) + 3.0f;
-    w[1] = t * (t * (1.25f * t - 2.25f)) + 1.0f;
-    const float s = 1.0f - t;
-    w[2] = s * (s * (1.25f * s - 2.25f)) + 1.0f;
+// Keys cubic convolution weights (a = -0.75) of fraction t: w0 to w2
+// computed in precision T and rounded to float, w3 in float from those.
+template <typename T = float>
+__device__ inline void bicubicWeights(T t, float w[4]) {
+    const T u = t + T(1);
+    w[0] = (float)(u * (u * (T(3.75) - T(0.75) * u) - T(6)) + T(3));
+    w[1] = (float)(t * (t * (T(1.25) * t - T(2.25))) + T(1));
+    const T s = T(1) - t;
+    w[2] = (float)(s * (s * (T(1.25) * s - T(2.25))) + T(1));
     w[3] = ((1.0f - w[0]) - w[1]) - w[2];
 }
 
 // Centre tap and fraction along one axis of a surface `size` pixels long:
-// the fraction survives only for 0 < i < size - 3, the centre is clamped to
-// at most size - 3, then to at least 1.
-__device__ inline int bicubicCentre(float pos, int size, float& t) {
+// unless `keepFraction` is set the fraction survives only for
+// 0 < i < size - 3; the centre is clamped to at most size - 3, then to at
+// least 1.
+__device__ inline int bicubicCentre(float pos, int size, float& t, bool keepFraction = false) {
     int i = (int)floorf(pos);
     t = pos - (float)i;
-    if (i <= 0 || i >= size - 3) t = 0.0f;
+    if (!keepFraction && (i <= 0 || i >= size - 3)) t = 0.0f;
     if (i > size - 3) i = size - 3;
     if (i < 1) i = 1;
     return i;

@@ -2,8 +2,8 @@
 // and the surface operations. Each operation sets the caller's stream on the
 // surface whose class does the work (the source of a two-surface
 // operation), runs the operation, waits when the call is synchronous and
-// returns the operation's status. Null handles and surfaces without usable
-// memory are refused before anything is queued.
+// returns the operation's status. Null handles, null records and surfaces
+// without usable memory are refused before anything is queued.
 #include <cstdint>
 
 #include "zt_device.h"

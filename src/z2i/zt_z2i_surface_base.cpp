@@ -9,6 +9,7 @@
 #include "zt_z2i_block.h"
 #include "zt_z2i_fill.h"
 #include "zt_z2i_log.h"
+#include "zt_z2i_perf.h"
 #include "zt_z2i_rotate.h"
 #include "zt_z2i_types_internal.h"
 
@@ -109,8 +110,8 @@ ztError_t ztg2dSurfaceBase::blitAndNormalize(ztg2dSurfaceBase* dest, ztg2dSurfFi
     return ztg2d::normalizingBlit(*this, dest, pParamDesc, mean, std);
 }
 ztError_t ztg2dSurfaceBase::overlay(ztg2dSurfaceBase*, ztg2dSurfOverlayParamDesc*) { return ztErrorNotYetImplemented; }
-ztError_t ztg2dSurfaceBase::blitperf(ztg2dSurfaceBase*, ztg2dSurfFilterBlitParamDesc*) {
-    return ztErrorNotYetImplemented;
+ztError_t ztg2dSurfaceBase::blitperf(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
+    return ztg2d::perfBlit(*this, dest, pParamDesc);
 }
 ztError_t ztg2dSurfaceBase::I420ConvertNV12(channelDescription src, channelDescription dst) {
     return ztg2d::copyI420NV12(*this, src, dst);

@@ -115,11 +115,15 @@ class GuardedSurface {
 public:
     // floats: size the planes for the normalising blit's float layout;
     // maxSide: the largest width and height drawn; like: take the format and
-    // size of that surface instead, the sides swapped when swapSides is set.
+    // size of that surface instead, the sides swapped when swapSides is set;
+    // formats: when not empty, the format is one of them.
     GuardedSurface(Rng& rng, bool floats, int maxSide = 40, const GuardedSurface* like = nullptr,
-                   bool swapSides = false) {
+                   bool swapSides = false, const std::vector<int>& formats = {}) {
         std::ostringstream os;
-        format_ = chance(rng, 94) ? uniform(rng, 0, 51) : pick(rng, {-1, 52, 77, INT_MIN, INT_MAX});
+        if (!formats.empty())
+            format_ = formats[static_cast<size_t>(uniform(rng, 0, static_cast<int>(formats.size()) - 1))];
+        else
+            format_ = chance(rng, 94) ? uniform(rng, 0, 51) : pick(rng, {-1, 52, 77, INT_MIN, INT_MAX});
         if (like != nullptr) format_ = like->format_;
         const ztg2d::PixFmtDescriptor* desc = ztg2d::imgutils::get_pix_fmt_desc(static_cast<ztg2d::qfc_format_t>(format_));
         int w = chance(rng, 2) ? 0 : uniform(rng, 1, maxSide), h = chance(rng, 2) ? 0 : uniform(rng, 1, maxSide);
@@ -514,6 +518,53 @@ TEST(RandomArgumentsBlit, StaysInsideBothSurfaces) {
         if (!blockWritable(dst.format())) {
             EXPECT_EQ(dst.snapshot(), dstBefore) << "format without a writer written\n" << g_case;
         }
+        if (HasFailure()) return;
+    }
+}
+
+// A perf blit from src into dst, described in g_case after `prefix`.
+ztError_t randomPerfBlit(Rng& rng, GuardedSurface& dst, GuardedSurface& src, const std::string& prefix) {
+    ztg2dSurfFilterBlitParamDesc p{};
+    p.dstRectangle = rectangle(rng, dst.width(), dst.height());
+    p.dstSubRectangle = chance(rng, 50) ? p.dstRectangle : rectangle(rng, dst.width(), dst.height());
+    p.srcRectangle = rectangle(rng, src.width(), src.height());
+    p.filterType = filter(rng);
+    const bool async = chance(rng, 30), nullRecord = chance(rng, 2);
+    std::ostringstream os;
+    os << prefix << " FilterBlitPerf" << (async ? "Async" : "") << "\n dst " << dst.text() << "\n src "
+       << src.text() << "\n dst " << describe(p.dstRectangle) << " sub " << describe(p.dstSubRectangle) << " src "
+       << describe(p.srcRectangle) << " filter " << p.filterType << (nullRecord ? " null record" : "");
+    g_case = os.str();
+    ztg2dSurfFilterBlitParamDesc* r = nullRecord ? nullptr : &p;
+    const ztError_t status = async ? ztSurfaceFilterBlitPerfAsync(dst.handle(), src.handle(), r, nullptr)
+                                   : ztSurfaceFilterBlitPerf(dst.handle(), src.handle(), r, nullptr);
+    ztDeviceSynchronize();
+    return status;
+}
+
+// Formats of the perf blit's surfaces: mostly an I420 source and a
+// destination it writes, sometimes any format.
+const std::vector<int>& perfSourceFormats(Rng& rng) {
+    static const std::vector<int> kI420{ztg2dFormatI420}, kAny{};
+    return chance(rng, 90) ? kI420 : kAny;
+}
+const std::vector<int>& perfDestinationFormats(Rng& rng) {
+    static const std::vector<int> kOutputs{ztg2dFormatRGBA8888, ztg2dFormatRGB888Planar, ztg2dFormatI420}, kAny{};
+    return chance(rng, 90) ? kOutputs : kAny;
+}
+
+// Every tap inside the source planes, every store inside the destination's.
+TEST(RandomArgumentsBlit, PerfStaysInsideBothSurfaces) {
+    QuietLog quiet;
+    Tally tally{"perf blit"};
+    Rng rng(seedOf(4711u));
+    for (int i = 0; i < 3000; ++i) {
+        GuardedSurface dst(rng, false, 40, nullptr, false, perfDestinationFormats(rng));
+        GuardedSurface src(rng, false, 40, nullptr, false, perfSourceFormats(rng));
+        const auto dstBefore = dst.snapshot(), srcBefore = src.snapshot();
+        const ztError_t status = randomPerfBlit(rng, dst, src, "case " + std::to_string(i));
+        checkCall(tally, g_case, status, {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter}, &dst, dstBefore,
+                  {&src}, {srcBefore});
         if (HasFailure()) return;
     }
 }
@@ -988,6 +1039,16 @@ Digest scheduledNormalizeBlit(Rng& rng) {
     return d;
 }
 
+Digest scheduledPerfBlit(Rng& rng) {
+    const int side = scheduleSide(rng);
+    GuardedSurface dst(rng, false, side, nullptr, false, perfDestinationFormats(rng));
+    GuardedSurface src(rng, false, side, nullptr, false, perfSourceFormats(rng));
+    Digest d;
+    d.add(randomPerfBlit(rng, dst, src, "perf blit"));
+    d.add(dst.snapshot());
+    return d;
+}
+
 // A valid transpose or mirror of up to 90 x 90 pixels.
 Digest scheduledPlainTransform(Rng& rng) {
     const PlainForm& f = kPlainForms[uniform(rng, 0, static_cast<int>(std::size(kPlainForms)) - 1)];
@@ -1047,6 +1108,7 @@ const ScheduledOperation kScheduledOperations[] = {
     {"blit", 1202u, 1200, scheduledBlit},
     {"multi-source blit", 1203u, 300, scheduledMultiSourceBlit},
     {"normalising blit", 1204u, 800, scheduledNormalizeBlit},
+    {"perf blit", 1207u, 600, scheduledPerfBlit},
     {"transpose and mirror", 1205u, 300, scheduledPlainTransform},
     {"tiled conversion", 1206u, 150, scheduledTiledConversion},
 };

@@ -1,0 +1,82 @@
+// Host side of the perf blit: the checks that keep its kernels inside both
+// surfaces, the choice of kernel and the grid over the destination surface.
+#include "zt_z2i_perf.h"
+
+#include "zt_z2i_class.h"
+#include "zt_z2i_functions_internal.h"
+#include "zt_z2i_launch.h"
+
+namespace ztg2d {
+
+namespace {
+
+bool familyOf(ztg2dFormat format, PerfFamily& family) {
+    switch (format) {
+        case ztg2dFormatRGBA8888: family = PerfFamily::RGBA8; return true;
+        case ztg2dFormatRGB888Planar: family = PerfFamily::RGB8P; return true;
+        case ztg2dFormatI420: family = PerfFamily::I420; return true;
+        default: return false;
+    }
+}
+
+bool filterOf(ztg2dFilterBlitType type, PerfFilter& filter) {
+    switch (type) {
+        case FILTER_BLIT_NEAREST: filter = PerfFilter::Nearest; return true;
+        case FILTER_BLIT_BILINEAR: filter = PerfFilter::Bilinear; return true;
+        case FILTER_BLIT_BICUBIC: filter = PerfFilter::Cubic; return true;
+        default: return false;
+    }
+}
+
+// A non-empty rectangle that lies inside a width x height surface.
+bool insideSurface(const ztg2dRectangle& r, int32_t width, int32_t height) {
+    return !imgutils::RectangleEmpty(r) && r.leftTop.x >= 0 && r.leftTop.y >= 0 && r.rightDown.x < width &&
+           r.rightDown.y < height;
+}
+
+}  // namespace
+
+ztError_t perfBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
+    if (dest == nullptr || pParamDesc == nullptr) return ztErrorInvalidValue;
+    if (!imgutils::SurfaceUsable(src) || !imgutils::SurfaceUsable(*dest)) return ztErrorInvalidValue;
+    // Only the size of the intersection counts: the output starts at the
+    // first byte of the destination planes wherever the rectangle lies.
+    const ztg2dRectangle dr = imgutils::merge_rectangle(pParamDesc->dstRectangle, pParamDesc->dstSubRectangle);
+    if (imgutils::RectangleEmpty(dr)) return ztErrorInvalidValue;
+
+    PerfFamily family;
+    PerfFilter filter;
+    if (src.format() != ztg2dFormatI420 || !familyOf(dest->format(), family) ||
+        !filterOf(pParamDesc->filterType, filter))
+        return ztSuccess;
+
+    // The kernels write dw x dh pixels packed from the start of the
+    // destination and run one work item per destination pixel: the
+    // rectangle must fit the destination surface.
+    const int64_t dw = int64_t{dr.rightDown.x} - dr.leftTop.x + 1;
+    const int64_t dh = int64_t{dr.rightDown.y} - dr.leftTop.y + 1;
+    if (dw > dest->width() || dh > dest->height()) return ztErrorInvalidValue;
+    // Taps stay inside the source rectangle (nearest, bilinear) or inside
+    // the source surface (bicubic, which needs 4 x 4 pixels).
+    const ztg2dRectangle& sr = pParamDesc->srcRectangle;
+    if (!insideSurface(sr, src.width(), src.height())) return ztErrorInvalidValue;
+    if (filter == PerfFilter::Cubic && (src.width() < 4 || src.height() < 4)) return ztErrorInvalidValue;
+
+    PerfLaunch a{};
+    for (int p = 0; p < 3; ++p) {
+        a.src[p] = static_cast<const uint8_t*>(src.buffer(p));
+        a.srcStride[p] = static_cast<uint32_t>(src.stride(p));
+        a.dst[p] = static_cast<uint8_t*>(dest->buffer(p));
+        a.dstStride[p] = static_cast<uint32_t>(dest->stride(p));
+    }
+    a.width = static_cast<uint32_t>(src.width());
+    a.height = static_cast<uint32_t>(src.height());
+    a.dstFormat = dest->format();
+    a.sr = sr;
+    a.dr = dr;
+    const uint32_t n = static_cast<uint32_t>(dest->width()) * static_cast<uint32_t>(dest->height());
+    launchPerfBlit(family, filter, n, a, src.stream());
+    return ztSuccess;
+}
+
+}  // namespace ztg2d
