@@ -19,7 +19,8 @@ namespace ztg2d {
 // unusable surfaces, an empty intersection of the destination rectangle and
 // sub-rectangle, a merged rectangle larger than the destination surface and
 // a source rectangle that is empty or not inside the source surface (or a
-// source smaller than 4 x 4 for the bicubic filter) give
+// source smaller than 4 x 4 for the bicubic filter), and output bytes that
+// share a byte with the source's planes or with each other give
 // ztErrorInvalidValue with nothing queued. A source other than I420, a
 // destination other than RGBA8888, RGB888Planar and I420, and a filter other
 // than bilinear, nearest and bicubic succeed and queue nothing.

@@ -2,6 +2,8 @@
 // surfaces, the choice of kernel and the grid over the destination surface.
 #include "zt_z2i_perf.h"
 
+#include <cstdint>
+
 #include "zt_z2i_class.h"
 #include "zt_z2i_functions_internal.h"
 #include "zt_z2i_launch.h"
@@ -26,6 +28,46 @@ bool filterOf(ztg2dFilterBlitType type, PerfFilter& filter) {
         case FILTER_BLIT_BICUBIC: filter = PerfFilter::Cubic; return true;
         default: return false;
     }
+}
+
+// Bytes [begin, end) of `rows` rows of `rowBytes` bytes, `stride` apart.
+struct ByteRange {
+    uintptr_t begin, end;
+};
+
+ByteRange rowsAt(const void* base, uint64_t stride, uint64_t rowBytes, uint64_t rows) {
+    const uintptr_t b = reinterpret_cast<uintptr_t>(base);
+    if (rows == 0 || rowBytes == 0) return ByteRange{b, b};
+    return ByteRange{b, b + static_cast<uintptr_t>((rows - 1u) * stride + rowBytes)};
+}
+
+// Whether the bytes a perf blit writes share a byte with each other or with
+// the source's planes: the kernels do not order one work item's read or
+// write against another's.
+bool planesOverlap(const ztg2dSurfaceBase& src, const ztg2dSurfaceBase& dest, PerfFamily family, uint64_t dw,
+                   uint64_t dh) {
+    const uint64_t w = static_cast<uint32_t>(src.width()), h = static_cast<uint32_t>(src.height());
+    ByteRange s[3], d[3];
+    for (int p = 0; p < 3; ++p) {
+        const uint64_t stride = static_cast<uint32_t>(src.stride(p));
+        s[p] = p == 0 ? rowsAt(src.buffer(0), stride, w, h) : rowsAt(src.buffer(p), stride, (w + 1) >> 1, (h + 1) >> 1);
+    }
+    const int written = family == PerfFamily::RGBA8 ? 1 : 3;
+    for (int p = 0; p < written; ++p) {
+        const uint64_t stride = static_cast<uint32_t>(dest.stride(p));
+        if (family == PerfFamily::RGBA8)
+            d[p] = rowsAt(dest.buffer(0), 0, 4 * dw * dh, 1);
+        else if (family == PerfFamily::RGB8P)
+            d[p] = rowsAt(dest.buffer(p), 0, dw * dh, 1);
+        else
+            d[p] = p == 0 ? rowsAt(dest.buffer(0), stride, dw, dh)
+                          : rowsAt(dest.buffer(p), stride, (dw + 1) >> 1, (dh + 1) >> 1);
+    }
+    const auto meet = [](const ByteRange& a, const ByteRange& b) { return a.begin < b.end && b.begin < a.end; };
+    for (int i = 0; i < written; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (meet(d[i], s[j]) || (j < i && meet(d[i], d[j]))) return true;
+    return false;
 }
 
 // A non-empty rectangle that lies inside a width x height surface.
@@ -61,6 +103,9 @@ ztError_t perfBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilte
     const ztg2dRectangle& sr = pParamDesc->srcRectangle;
     if (!insideSurface(sr, src.width(), src.height())) return ztErrorInvalidValue;
     if (filter == PerfFilter::Cubic && (src.width() < 4 || src.height() < 4)) return ztErrorInvalidValue;
+    // No blit in place: work items read and write without order.
+    if (planesOverlap(src, *dest, family, static_cast<uint64_t>(dw), static_cast<uint64_t>(dh)))
+        return ztErrorInvalidValue;
 
     PerfLaunch a{};
     for (int p = 0; p < 3; ++p) {

@@ -241,8 +241,8 @@ struct ToI420 {
 };
 
 // The body of every kernel. The host guarantees a non-empty dr no larger
-// than the destination surface, so dw x dh fits and no launched work item
-// lies beyond the output.
+// than the destination surface, so dw x dh fits in 32 bits and every output
+// pixel has a work item; work items past the output do nothing.
 template <typename Filter, typename Out>
 __device__ __forceinline__ void perfScale(const PerfSource& src, const ztg2dRectangle_st& dr, const Out& out) {
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;

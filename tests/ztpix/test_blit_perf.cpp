@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "blit_test_util.h"
+#include "surface_over.h"
 #include "zt_z2i_class.h"
 #include "zt_z2i_perf.h"
 #include "ztpix_log_capture.h"
@@ -24,6 +26,7 @@ namespace {
 
 using zttest::rect;
 using zttest::TestSurface;
+using ztpixtest::SurfaceOver;
 
 constexpr size_t kGuard = 64;
 constexpr uint8_t kUnwritten = 0x5A;
@@ -541,6 +544,52 @@ TEST(BlitPerf, NearestNeverStepsPastTheSourceRectangle) {
         const size_t bytes = (size_t)c.dw * c.dh * 4;
         EXPECT_EQ(std::count(dst.data(0), dst.data(0) + bytes, 0xFF), (long)bytes);
     }
+}
+
+TEST(BlitPerf, RefusesDestinationsThatShareBytesWithTheSourceOrThemselves) {
+    // Work items would read bytes that others write, or two would write one
+    // byte: ztErrorInvalidValue, nothing written.
+    auto src = i420Source(16, 16);
+    fillRandom(*src, 21u);
+    TestSurface spare(ztg2dFormatRGB888Planar, 16, 16, 0, kGuard, kUnwritten);
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<SurfaceOver>()> dest;  // null: the source itself
+        ztg2dRectangle out;
+    };
+    const Case cases[] = {
+        {"the source itself, halved", nullptr, rect(0, 0, 7, 7)},
+        {"RGBA8888 over the source's U plane", [&] {
+             return std::make_unique<SurfaceOver>(ztg2dFormatRGBA8888, 2, 2,
+                                                  ztpixtest::PlaneList{
+                                                      {src->data(1) + 8, 8}});
+         },
+         rect(0, 0, 1, 1)},
+        {"I420 whose V plane ends in the source's luma", [&] {
+             return std::make_unique<SurfaceOver>(
+                 ztg2dFormatI420, 4, 4,
+                 ztpixtest::PlaneList{
+                     {spare.data(0), 4}, {spare.data(1), 2}, {src->data(0) + 16 * 16 - 4, 2}});
+         },
+         rect(0, 0, 3, 3)},
+        {"RGB888Planar whose planes 0 and 1 share bytes", [&] {
+             return std::make_unique<SurfaceOver>(ztg2dFormatRGB888Planar, 4, 4,
+                                                  ztpixtest::PlaneList{
+                                                      {spare.data(0), 4}, {spare.data(0) + 15, 4}, {spare.data(2), 4}});
+         },
+         rect(0, 0, 3, 3)},
+    };
+    for (const Case& c : cases)
+        for (ztg2dFilterBlitType f : kFilters) {
+            SCOPED_TRACE(std::string(c.what) + ", " + filterName(f));
+            std::unique_ptr<SurfaceOver> over = c.dest ? c.dest() : nullptr;
+            const ztg2dSurface_t dst = over ? over->handle : src->handle();
+            const auto srcBefore = src->snapshot(), spareBefore = spare.snapshot();
+            auto p = perfRecord(rect(0, 0, 15, 15), c.out, f);
+            EXPECT_EQ(ztSurfaceFilterBlitPerf(dst, src->handle(), &p, nullptr), ztErrorInvalidValue);
+            EXPECT_TRUE(src->snapshot() == srcBefore);
+            EXPECT_TRUE(spare.snapshot() == spareBefore);
+        }
 }
 
 TEST(BlitPerf, TheOperationRefusesMissingArgumentsAndUnusableSurfaces) {

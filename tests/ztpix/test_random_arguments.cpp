@@ -462,14 +462,15 @@ ztError_t randomBlit(Rng& rng, GuardedSurface& dst, GuardedSurface& src, std::os
             return async ? ztSurfaceBlitROIAsync(d, s, r, nullptr) : ztSurfaceBlitROI(d, s, r, nullptr);
         }
         case 4: {
-            // Operations not built yet: refused, whatever the arguments.
+            // Overlay (not built yet), the perf blit, rotation and
+            // transposition with the arguments drawn for a blit.
             ztg2dSurfFilterBlitParamDesc p{};
             p.dstRectangle = rectangle(rng, dst.width(), dst.height());
             p.srcRectangle = rectangle(rng, src.width(), src.height());
             ztg2dSurfOverlayParamDesc o{p.dstRectangle, p.srcRectangle, blend(rng)};
             const ztg2dRotation rot = rotation(rng);
             const int which = uniform(rng, 0, 3);
-            os << "unbuilt operation " << which;
+            os << "overlay, perf blit, rotation or transposition " << which;
             g_case += os.str();
             switch (which) {
                 case 0: return async ? ztSurfaceOverlayAsync(d, s, &o, nullptr) : ztSurfaceOverlay(d, s, &o, nullptr);

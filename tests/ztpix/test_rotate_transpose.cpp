@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "guarded_region.h"
+#include "surface_over.h"
 #include "zt_z2i_class.h"
 #include "zt_z2i_types.h"
 #include "ztpix_log_capture.h"
@@ -22,6 +23,8 @@
 namespace {
 
 using ztpixtest::GuardedRegion;
+using ztpixtest::multiPlane;
+using ztpixtest::SurfaceOver;
 
 // Operations: the three turns by their rotation value, and transposition.
 constexpr int kTranspose = 1000;
@@ -46,17 +49,6 @@ Planes planesOf(int format) {
         case 43: return {3, {2, 2, 2}, true};
         default: return {1, {1, 0, 0}, false};  // the single-plane byte formats of the tests
     }
-}
-
-// The description of a multi-plane surface, planes to be filled in.
-ztg2dSurfResourceDesc multiPlane(int format, int w, int h) {
-    ztg2dSurfResourceDesc d{};
-    d.resType = ztResTypeMultiPlane;
-    d.width = static_cast<uint32_t>(w);
-    d.height = static_cast<uint32_t>(h);
-    d.format = static_cast<ztg2dFormat>(format);
-    d.tiling = ztg2dTilingLinear;
-    return d;
 }
 
 // A surface over caller planes of exactly the bytes the image needs: plane
@@ -253,23 +245,6 @@ TEST(SurfaceTurn, SpecialisedRotationEqualsTheFamilyKernel) {
 }
 
 // ---- Refusals ---------------------------------------------------------------------
-
-// A surface over explicit planes, destroyed with the holder.
-struct SurfaceOver {
-    ztg2dSurface_t handle = nullptr;
-    SurfaceOver(int format, int w, int h, std::initializer_list<std::pair<void*, int32_t>> planes) {
-        ztg2dSurfResourceDesc d = multiPlane(format, w, h);
-        int k = 0;
-        for (const auto& [p, s] : planes) {
-            d.planeBuffer[k] = p;
-            d.planeStride[k++] = s;
-        }
-        EXPECT_EQ(ztSurfaceCreate(&handle, &d), ztSuccess);
-    }
-    ~SurfaceOver() { ztSurfaceDestroy(handle); }
-    SurfaceOver(const SurfaceOver&) = delete;
-    SurfaceOver& operator=(const SurfaceOver&) = delete;
-};
 
 // The destination of a refusal case: a surface of its own, the source
 // itself, or a surface over planes of the source or of a spare surface.
