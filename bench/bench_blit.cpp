@@ -1,5 +1,7 @@
-// The generic blit and the normalising blit on frame-sized images: the
-// run-time switch per pixel of the base class's kernels.
+// The generic blit and the normalising blit on frame-sized images (the
+// run-time switch per pixel of the base class's kernels), and the template
+// blit of the NV12 class against the generic one and a plain loop.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -14,20 +16,22 @@ namespace {
 
 using ztbench::BenchSurface;
 
-ztg2dSurfFilterBlitParamDesc record(uint32_t sw, uint32_t sh, uint32_t dw, uint32_t dh) {
+ztg2dSurfFilterBlitParamDesc record(uint32_t sw, uint32_t sh, uint32_t dw, uint32_t dh,
+                                    ztg2dFilterBlitType filter = FILTER_BLIT_BILINEAR) {
     ztg2dSurfFilterBlitParamDesc p{};
     p.srcRectangle = {{0, 0}, {(int32_t)sw - 1, (int32_t)sh - 1}};
     p.dstRectangle = {{0, 0}, {(int32_t)dw - 1, (int32_t)dh - 1}};
     p.dstSubRectangle = p.dstRectangle;
     p.blend = ztg2dBlendNone;
     p.rotation = ztg2dRotation0Degree;
-    p.filterType = FILTER_BLIT_BILINEAR;
+    p.filterType = filter;
     p.colorstd = ztg2dColorStdBT601LimitRange;
     return p;
 }
 
+// Runs the benchmark loop; returns the seconds per iteration.
 template <typename Run>
-void timed(benchmark::State& state, size_t pixels, size_t bytes, Run run) {
+double timed(benchmark::State& state, size_t pixels, size_t bytes, Run run) {
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -36,6 +40,7 @@ void timed(benchmark::State& state, size_t pixels, size_t bytes, Run run) {
     }
     state.counters["Mpixel/s"] = (double)pixels * (double)state.iterations() / seconds / 1e6;
     ztbench::reportAgainstMemcpy(state, seconds, bytes, bytes);
+    return seconds / (double)state.iterations();
 }
 
 void BM_GenericBlitNV21ToBGRA(benchmark::State& state) {
@@ -61,6 +66,59 @@ void BM_NormalizeBlitNV12ToRGBPlanarFloats(benchmark::State& state) {
           [&] { ztSurfaceFilterBlitNormalize(dst.handle, src.handle, &p, mean, stdev, nullptr); });
 }
 BENCHMARK(BM_NormalizeBlitNV12ToRGBPlanarFloats)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- Template blit of the NV12 class ---------------------------------------
+
+// The same conversion as a single-threaded loop: limited-range BT.601 in the
+// integer formulas the kernels use, one RGBA8888 word per pixel.
+void plainNV12ToRGBA(const uint8_t* y, const uint8_t* uv, uint32_t* out, uint32_t w, uint32_t h) {
+    const auto clamp = [](int v) { return (uint32_t)std::min(std::max(v, 0), 255); };
+    for (uint32_t r = 0; r < h; ++r) {
+        const uint8_t* yr = y + (size_t)r * w;
+        const uint8_t* uvr = uv + (size_t)(r >> 1) * w;
+        uint32_t* o = out + (size_t)r * w;
+        for (uint32_t x = 0; x < w; ++x) {
+            const int c = (int)(((uint32_t)yr[x] * 4882229u) >> 16) - 1160;
+            const int u = uvr[x & ~1u] - 128, v = uvr[x | 1u] - 128;
+            o[x] = clamp((c + 102 * v) >> 6) | clamp((c - 25 * u - 52 * v) >> 6) << 8 |
+                   clamp((c + 128 * u) >> 6) << 16 | 0xFF000000u;
+        }
+    }
+}
+
+// 1920 x 1080 NV12 (NV21 for the generic path) to RGBA8888, nearest, None.
+// Counters: the ratio to memcpy of the bytes read and written, and to the
+// plain loop over the same image.
+void nv12ToRGBA(benchmark::State& state, ztg2dFormat srcFormat, uint32_t dw, uint32_t dh, ztg2dFilterBlitType f) {
+    const uint32_t sw = 1920, sh = 1080;
+    BenchSurface src(srcFormat, sw, sh, {(int32_t)sw, (int32_t)sw}, {sh, sh / 2});
+    BenchSurface dst(ztg2dFormatRGBA8888, dw, dh, {(int32_t)dw * 4}, {dh});
+    auto p = record(sw, sh, dw, dh, f);
+    const double blit = timed(state, (size_t)dw * dh, src.bytes + dst.bytes,
+                              [&] { ztSurfaceFilterBlit(dst.handle, src.handle, &p, nullptr); });
+    std::vector<uint32_t> out((size_t)sw * sh);
+    const double loop = ztbench::secondsPerCall([&](int) {
+        plainNV12ToRGBA(static_cast<const uint8_t*>(src.planes[0]), static_cast<const uint8_t*>(src.planes[1]),
+                        out.data(), sw, sh);
+        benchmark::DoNotOptimize(out.data());
+    });
+    state.counters["ratio_vs_plain_loop_1080p"] = blit / loop;
+}
+
+void BM_TemplateBlitNV12ToRGBA_Nearest1080p(benchmark::State& state) {
+    nv12ToRGBA(state, ztg2dFormatNV12, 1920, 1080, FILTER_BLIT_NEAREST);
+}
+BENCHMARK(BM_TemplateBlitNV12ToRGBA_Nearest1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GenericBlitNV21ToRGBA_Nearest1080p(benchmark::State& state) {
+    nv12ToRGBA(state, ztg2dFormatNV21, 1920, 1080, FILTER_BLIT_NEAREST);
+}
+BENCHMARK(BM_GenericBlitNV21ToRGBA_Nearest1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TemplateBlitNV12ToRGBA_Bilinear720p(benchmark::State& state) {
+    nv12ToRGBA(state, ztg2dFormatNV12, 1280, 720, FILTER_BLIT_BILINEAR);
+}
+BENCHMARK(BM_TemplateBlitNV12ToRGBA_Bilinear720p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -15,24 +15,10 @@ namespace {
 constexpr uint32_t kWidth = 1920;
 constexpr uint32_t kHeight = 1080;
 
-// The surface of one case: per plane, bytes per row and number of rows.
-ztbench::BenchSurface surfaceOf(ztg2dFormat format) {
-    const uint32_t W = kWidth, H = kHeight;
-    switch (format) {
-        case ztg2dFormatRGBA8888:
-        case ztg2dFormatBGRA8888: return {format, W, H, {int32_t(4 * W)}, {H}};
-        case ztg2dFormatI420:
-        case ztg2dFormatYV12: return {format, W, H, {int32_t(W), int32_t(W / 2), int32_t(W / 2)}, {H, H / 2, H / 2}};
-        case ztg2dFormatNV12: return {format, W, H, {int32_t(W), int32_t(W)}, {H, H / 2}};
-        case ztg2dFormatYUYV: return {format, W, H, {int32_t(2 * W)}, {H}};
-        default: return {format, W, H, {int32_t(W), int32_t(W), int32_t(W)}, {H, H, H}};
-    }
-}
-
 void BM_Fill(benchmark::State& state) {
     const auto format = static_cast<ztg2dFormat>(state.range(0));
     const auto blend = static_cast<ztg2dBlend>(state.range(1));
-    const ztbench::BenchSurface target = surfaceOf(format);
+    const ztbench::BenchSurface target = ztbench::surfaceOf(format, kWidth, kHeight);
     ztg2dSurface_t surface = target.handle;
     if (surface == nullptr) {
         state.SkipWithError("surface creation failed");

@@ -110,5 +110,19 @@ struct BenchSurface {
     BenchSurface& operator=(const BenchSurface&) = delete;
 };
 
-}  // namespace ztbench
+// A width x height surface of `format` with tight strides: per plane, bytes
+// per row and number of rows.
+inline BenchSurface surfaceOf(ztg2dFormat format, uint32_t W, uint32_t H) {
+    switch (format) {
+        case ztg2dFormatRGBA8888:
+        case ztg2dFormatBGRA8888: return {format, W, H, {int32_t(4 * W)}, {H}};
+        case ztg2dFormatI420:
+        case ztg2dFormatYV12: return {format, W, H, {int32_t(W), int32_t(W / 2), int32_t(W / 2)}, {H, H / 2, H / 2}};
+        case ztg2dFormatNV12:
+        case ztg2dFormatNV21: return {format, W, H, {int32_t(W), int32_t(W)}, {H, H / 2}};
+        case ztg2dFormatYUYV: return {format, W, H, {int32_t(2 * W)}, {H}};
+        default: return {format, W, H, {int32_t(W), int32_t(W), int32_t(W)}, {H, H, H}};
+    }
+}
 
+}  // namespace ztbench

@@ -48,6 +48,23 @@ struct BlitLaunch {
     ztg2dFilterBlitType_enum type;
 };
 
+// Checks both surfaces and corrects the caller's record into `p`; a
+// non-zero status ends the blit.
+__attribute__((visibility("hidden"))) ztError_t checkBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase& dst, ztg2dSurfFilterBlitParamDesc* pParamDesc,
+                    ztg2dSurfFilterBlitParamDesc& p);
+
+// Fixes the region of a corrected record (the intersection of its
+// destination rectangle and sub-rectangle) and fills the kernel arguments
+// but pixel_size; ztErrorInvalidValue when the region is empty.
+__attribute__((visibility("hidden"))) ztError_t prepareBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase& dst, const ztg2dSurfFilterBlitParamDesc& p,
+                      BlitLaunch& a);
+
+// The two above for a caller's request: a null destination or record is
+// ztErrorInvalidParameter.
+__attribute__((visibility("hidden"))) ztError_t checkAndPrepareBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest,
+                                                                   ztg2dSurfFilterBlitParamDesc* pParamDesc,
+                                                                   ztg2dSurfFilterBlitParamDesc& p, BlitLaunch& a);
+
 // Queues the generic blit kernel of the destination's chroma layout.
 void launchBlit(pixel::Layout layout, const BlitLaunch& args, ztStream_t stream);
 

@@ -48,8 +48,58 @@ __device__ inline void mapToSource(const AffineMatrix& scale, const AffineMatrix
 // values (which the mapping yields at the upper and left borders) give 0.
 __device__ inline uint32_t truncToIndex(float v) { return v > 0.0f ? (uint32_t)v : 0u; }
 
-// The same rounded to nearest, halves away from zero.
-__device__ inline uint32_t roundToIndex(float v) { return v > 0.0f ? (uint32_t)roundf(v) : 0u; }
+// The same rounded to nearest, halves away from zero. v - trunc(v) is exact
+// in single precision, so this equals roundf without a library call.
+__device__ inline uint32_t roundToIndex(float v) {
+    if (!(v > 0.0f)) return 0u;
+    const uint32_t t = (uint32_t)v;
+    return t + (v - (float)t >= 0.5f ? 1u : 0u);
+}
+
+// Source positions of the pixels of a block, in the block's pixel order,
+// from the mapped position (fx, fy) of its first pixel. Subsampled layouts
+// sample whole source blocks: integer positions aligned like the destination
+// block, except along the axis a 4:2:2 or 4:1:1 run does not cover, which
+// stays fractional. With rotation 1 or 3 (rotation m00 = 0) a run goes down
+// the source instead of across. A 4:4:0 pair either samples its first pixel
+// at the mapped position and its second at the aligned odd position (the
+// generic kernels), or, with `pairAsRun`, is a run of two like the 4:2:2
+// pair turned by a quarter (the template kernels).
+template <pixel::Layout L, bool pairAsRun>
+__device__ __forceinline__ void samplePositions(float fx, float fy, const AffineMatrix& rotation, float* px,
+                                                float* py) {
+    using pixel::Layout;
+    const bool turned = (int32_t)rotation.mat[0][0] == 0;
+    if constexpr (L == Layout::Pixel) {
+        px[0] = fx;
+        py[0] = fy;
+    } else if constexpr (L == Layout::C420 || L == Layout::C410) {
+        constexpr uint32_t side = L == Layout::C420 ? 2u : 4u;
+        const uint32_t sx = (L == Layout::C420 ? roundToIndex(fx) : truncToIndex(fx)) & ~(side - 1u);
+        const uint32_t sy = (L == Layout::C420 ? roundToIndex(fy) : truncToIndex(fy)) & ~(side - 1u);
+        for (uint32_t j = 0; j < side; ++j)
+            for (uint32_t i = 0; i < side; ++i) {
+                px[j * side + i] = (float)(sx + i);
+                py[j * side + i] = (float)(sy + j);
+            }
+    } else if constexpr (L == Layout::C422 || L == Layout::C411 || (L == Layout::C440 && pairAsRun)) {
+        constexpr uint32_t run = L == Layout::C411 ? 4u : 2u;
+        // The run goes across the source unless turned; a 4:4:0 pair the
+        // other way round.
+        const bool down = L == Layout::C440 ? !turned : turned;
+        const uint32_t sx = truncToIndex(fx) & ~(run - 1u);
+        const uint32_t sy = truncToIndex(fy) & ~(run - 1u);
+        for (uint32_t k = 0; k < run; ++k) {
+            px[k] = down ? fx : (float)(sx + k);
+            py[k] = down ? (float)(sy + k) : fy;
+        }
+    } else {  // C440
+        px[0] = fx;
+        py[0] = fy;
+        px[1] = turned ? (float)((truncToIndex(fx) & ~1u) + 1u) : fx;
+        py[1] = turned ? fy : (float)((truncToIndex(fy) & ~1u) + 1u);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Source formats and components the samplers filter

@@ -102,22 +102,76 @@ class ztg2dSurfaceRGBA8888 : public ztg2dSurfaceBaseRGBA {
 public:
     explicit ztg2dSurfaceRGBA8888(const ztg2dSurfResourceDesc* pResdesc);
     ~ztg2dSurfaceRGBA8888() override;
+    ztError_t drawLine(ztg2dSurfLineParamDesc* pLineDesc) override;
+    ztError_t drawBox(ztg2dSurfBoxParamDesc* pBoxDesc) override;
+    ztError_t fill(ztg2dSurfFillParamDesc* pParamDesc) override;
+    ztError_t blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) override;
     ztError_t rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) override;
+    ztError_t overlay(ztg2dSurfaceBase* dest, ztg2dSurfOverlayParamDesc* pParamDesc) override;
 };
 
 class ztg2dSurfaceNV12 : public ztg2dSurfaceBaseYUV_2 {
 public:
     explicit ztg2dSurfaceNV12(const ztg2dSurfResourceDesc* pResdesc);
     ~ztg2dSurfaceNV12() override;
+    ztError_t drawLine(ztg2dSurfLineParamDesc* pLineDesc) override;
+    ztError_t drawBox(ztg2dSurfBoxParamDesc* pBoxDesc) override;
+    ztError_t fill(ztg2dSurfFillParamDesc* pParamDesc) override;
+    ztError_t blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) override;
     ztError_t rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) override;
+    ztError_t overlay(ztg2dSurfaceBase* dest, ztg2dSurfOverlayParamDesc* pParamDesc) override;
 };
 
 class ztg2dSurfaceI420 : public ztg2dSurfaceBaseYUV_3 {
 public:
     explicit ztg2dSurfaceI420(const ztg2dSurfResourceDesc* pResdesc);
     ~ztg2dSurfaceI420() override;
+    ztError_t drawLine(ztg2dSurfLineParamDesc* pLineDesc) override;
+    ztError_t drawBox(ztg2dSurfBoxParamDesc* pBoxDesc) override;
+    ztError_t fill(ztg2dSurfFillParamDesc* pParamDesc) override;
+    ztError_t blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) override;
     ztError_t rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) override;
+    ztError_t overlay(ztg2dSurfaceBase* dest, ztg2dSurfOverlayParamDesc* pParamDesc) override;
 };
+
+// ---- Selection of the blit kernels of the RGBA8888, NV12 and I420 classes --
+
+namespace ztg2d {
+// Launch stub of a template blit instance for sampler T and writer U.
+template <typename T, typename U>
+using BlitTemplateHandle = void (*)(T, U, channelDescription_st, channelDescription_st, AffineMatrix, AffineMatrix,
+                                    AffineMatrix, ztg2dRectangle_st, ztg2dRectangle_st, uint32_t);
+}  // namespace ztg2d
+
+// The instance of sampler T, writer U, class format `src` and destination
+// value `dst` (-1 or 0 to 51) for `blend`: 2, 17, 19, 32 and 49 select their
+// own, every other value None (zt_z2i_kernel_template.h).
+template <typename T, typename U, int src, int dst>
+ztg2d::BlitTemplateHandle<T, U> ChooseBlendBlit(ztg2dBlend blend);
+
+// The instance for destination format `dst` and `blend`; values outside 0 to
+// 51 select the empty instance of -1. Never null.
+template <typename T, typename U, int src>
+ztg2d::BlitTemplateHandle<T, U> ChooseDstFormatBlit(ztg2dFormat dst, ztg2dBlend blend);
+
+// ---- Selection of the overlay kernels of the RGBA8888, NV12 and I420 classes
+
+namespace ztg2d {
+// Launch stub of a template overlay instance.
+using OverlayTemplateHandle = void (*)(channelDescription_st src, channelDescription_st dst, uint32_t dst_rect_width,
+                                       uint32_t size, ztg2dRectangle_st sr, ztg2dRectangle_st dr);
+}  // namespace ztg2d
+
+// The overlay instance of class format `src` and destination value `dst` (-1
+// or 0 to 51) for `blend`: 2, 17, 19, 32 and 49 select their own, every
+// other value None (zt_z2i_kernel_template_overlay.h).
+template <int src, int dst>
+ztg2d::OverlayTemplateHandle ChooseBlendOverlay(ztg2dBlend blend);
+
+// The overlay instance for destination format `dst` and `blend`; values
+// outside 0 to 51 select the empty instance of -1. Never null.
+template <int src>
+ztg2d::OverlayTemplateHandle ChooseDstFormatOverlay(ztg2dFormat dst, ztg2dBlend blend);
 
 // Builds the surface of the class its format calls for. The caller owns the
 // result and releases it with delete.

@@ -67,10 +67,6 @@ AffineMatrix ztg2dSurfaceBase::getTranslationMatrix(ztg2dRotation r, float x, fl
 
 namespace ztg2d {
 
-namespace {
-
-// Checks the surfaces and corrects the record into `p`; a non-zero status
-// ends the blit.
 ztError_t checkBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase& dst, ztg2dSurfFilterBlitParamDesc* pParamDesc,
                     ztg2dSurfFilterBlitParamDesc& p) {
     if (!imgutils::SurfaceUsable(src) || !imgutils::SurfaceUsable(dst)) return ztErrorInvalidValue;
@@ -101,6 +97,8 @@ ztError_t prepareBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase& dst, const ztg2dS
     return ztSuccess;
 }
 
+namespace {
+
 // True when the planes a normalising blit writes floats into start on a
 // float boundary; the floats of a plane lie at whole-float offsets from its
 // base. Destinations without a float layout are not written.
@@ -114,13 +112,17 @@ bool floatPlanesAligned(const ztg2dSurfaceBase& dst) {
 
 }  // namespace
 
-ztError_t genericBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
+ztError_t checkAndPrepareBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc,
+                              ztg2dSurfFilterBlitParamDesc& p, BlitLaunch& a) {
     if (!dest || !pParamDesc) return ztErrorInvalidParameter;
+    const ztError_t status = checkBlit(src, *dest, pParamDesc, p);
+    return status != ztSuccess ? status : prepareBlit(src, *dest, p, a);
+}
+
+ztError_t genericBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
     ztg2dSurfFilterBlitParamDesc p;
-    ztError_t status = checkBlit(src, *dest, pParamDesc, p);
-    if (status != ztSuccess) return status;
     BlitLaunch a;
-    status = prepareBlit(src, *dest, p, a);
+    const ztError_t status = checkAndPrepareBlit(src, dest, pParamDesc, p, a);
     if (status != ztSuccess) return status;
     a.pixel_size = imgutils::AdjustBlock((uint32_t)rectWidth(a.dstRect), (uint32_t)rectHeight(a.dstRect),
                                          dest->format());

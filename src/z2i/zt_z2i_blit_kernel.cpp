@@ -67,44 +67,6 @@ namespace ztg2d {
 
 namespace {
 
-// Source positions of the pixels of a block, in the block's pixel order,
-// from the mapped position (fx, fy) of its first pixel. Subsampled layouts
-// sample whole source blocks: integer positions aligned like the destination
-// block, except along the axis a 4:2:2 or 4:1:1 run does not cover, and the
-// second pixel of a 4:4:0 pair, which stay fractional. With rotation 1 or 3
-// (rotation m00 = 0) a run goes down the source instead of across.
-template <pixel::Layout L>
-__device__ inline void samplePositions(float fx, float fy, const AffineMatrix& rotation, float* px, float* py) {
-    using pixel::Layout;
-    const bool turned = (int32_t)rotation.mat[0][0] == 0;
-    if constexpr (L == Layout::Pixel) {
-        px[0] = fx;
-        py[0] = fy;
-    } else if constexpr (L == Layout::C420 || L == Layout::C410) {
-        constexpr uint32_t side = L == Layout::C420 ? 2u : 4u;
-        const uint32_t sx = (L == Layout::C420 ? roundToIndex(fx) : truncToIndex(fx)) & ~(side - 1u);
-        const uint32_t sy = (L == Layout::C420 ? roundToIndex(fy) : truncToIndex(fy)) & ~(side - 1u);
-        for (uint32_t j = 0; j < side; ++j)
-            for (uint32_t i = 0; i < side; ++i) {
-                px[j * side + i] = (float)(sx + i);
-                py[j * side + i] = (float)(sy + j);
-            }
-    } else if constexpr (L == Layout::C422 || L == Layout::C411) {
-        constexpr uint32_t run = L == Layout::C422 ? 2u : 4u;
-        const uint32_t sx = truncToIndex(fx) & ~(run - 1u);
-        const uint32_t sy = truncToIndex(fy) & ~(run - 1u);
-        for (uint32_t k = 0; k < run; ++k) {
-            px[k] = turned ? fx : (float)(sx + k);
-            py[k] = turned ? (float)(sy + k) : fy;
-        }
-    } else {  // C440
-        px[0] = fx;
-        py[0] = fy;
-        px[1] = turned ? (float)((truncToIndex(fx) & ~1u) + 1u) : fx;
-        py[1] = turned ? fy : (float)((truncToIndex(fy) & ~1u) + 1u);
-    }
-}
-
 template <pixel::Layout L>
 __device__ inline void blitBlock(const channelDescription_st& src, const channelDescription_st& dst,
                                  const AffineMatrix& scale, const AffineMatrix& rotation,
@@ -120,7 +82,7 @@ __device__ inline void blitBlock(const channelDescription_st& src, const channel
     mapToSource(scale, rotation, translation, o.x - (uint32_t)dstRect.leftTop.x, o.y - (uint32_t)dstRect.leftTop.y,
                 fx, fy);
     float px[B::w * B::h], py[B::w * B::h];
-    samplePositions<L>(fx, fy, rotation, px, py);
+    samplePositions<L, false>(fx, fy, rotation, px, py);
     const ztg2dSurfSetAlphaParamDesc_st ga = BlendGlobalAlpha;
     // Clear and None do not depend on the destination: it is not read back.
     const bool readsDestination = BlendSelectors(blend).usesDestination();

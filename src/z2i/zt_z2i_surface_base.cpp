@@ -5,12 +5,14 @@
 
 #include "zt_z2i_class.h"
 #include "zt_z2i_blit.h"
+#include "zt_z2i_draw.h"
 #include "zt_z2i_functions_internal.h"
 #include "zt_z2i_block.h"
 #include "zt_z2i_fill.h"
 #include "zt_z2i_log.h"
 #include "zt_z2i_perf.h"
 #include "zt_z2i_rotate.h"
+#include "zt_z2i_overlay.h"
 #include "zt_z2i_types_internal.h"
 
 ztg2dSurfaceBase::ztg2dSurfaceBase(const ztg2dSurfResourceDesc* pResdesc)
@@ -95,13 +97,16 @@ ztError_t ztg2dSurfaceBase::getAttribute(ztg2dSurfResourceDesc* pResDesc) {
     return ztSuccess;
 }
 
+ztError_t ztg2dSurfaceBase::drawLine(ztg2dSurfLineParamDesc* pLineDesc) {
+    return ztg2d::drawLineGeneric(*this, pLineDesc);
+}
+ztError_t ztg2dSurfaceBase::drawBox(ztg2dSurfBoxParamDesc* pBoxDesc) { return ztg2d::drawBoxGeneric(*this, pBoxDesc); }
+
 ztError_t ztg2dSurfaceBase::drawText(char*, ztg2dPoint, wchar_t*, ztg2dColor, uint32_t) {
     return ztErrorNotYetImplemented;
 }
 
 // Operations whose implementations have not landed yet.
-ztError_t ztg2dSurfaceBase::drawLine(ztg2dSurfLineParamDesc*) { return ztErrorNotYetImplemented; }
-ztError_t ztg2dSurfaceBase::drawBox(ztg2dSurfBoxParamDesc*) { return ztErrorNotYetImplemented; }
 ztError_t ztg2dSurfaceBase::blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
     return ztg2d::genericBlit(*this, dest, pParamDesc);
 }
@@ -109,7 +114,9 @@ ztError_t ztg2dSurfaceBase::blitAndNormalize(ztg2dSurfaceBase* dest, ztg2dSurfFi
                                              float* mean, float* std) {
     return ztg2d::normalizingBlit(*this, dest, pParamDesc, mean, std);
 }
-ztError_t ztg2dSurfaceBase::overlay(ztg2dSurfaceBase*, ztg2dSurfOverlayParamDesc*) { return ztErrorNotYetImplemented; }
+ztError_t ztg2dSurfaceBase::overlay(ztg2dSurfaceBase* dest, ztg2dSurfOverlayParamDesc* pParamDesc) {
+    return ztg2d::baseOverlay(*this, dest, pParamDesc);
+}
 ztError_t ztg2dSurfaceBase::blitperf(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
     return ztg2d::perfBlit(*this, dest, pParamDesc);
 }

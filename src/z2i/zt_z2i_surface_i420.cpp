@@ -1,10 +1,38 @@
 // I420 surfaces. The specialised operations replace the base versions as
 // they land; until then the base class serves every operation.
 #include "zt_z2i_class.h"
+#include "zt_z2i_draw.h"
 #include "zt_z2i_rotate.h"
+#include "zt_z2i_overlay.h"
+#include "zt_z2i_template_blit.h"
 
 ztg2dSurfaceI420::ztg2dSurfaceI420(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBaseYUV_3(pResdesc) {}
 ztg2dSurfaceI420::~ztg2dSurfaceI420() = default;
+
+ztError_t ztg2dSurfaceI420::fill(ztg2dSurfFillParamDesc* pParamDesc) {
+    return ztg2d::SpecialisedDraw<ztg2dFormatI420>::fill(*this, pParamDesc);
+}
+ztError_t ztg2dSurfaceI420::drawLine(ztg2dSurfLineParamDesc* pLineDesc) {
+    return ztg2d::SpecialisedDraw<ztg2dFormatI420>::drawLine(*this, pLineDesc);
+}
+ztError_t ztg2dSurfaceI420::drawBox(ztg2dSurfBoxParamDesc* pBoxDesc) {
+    return ztg2d::SpecialisedDraw<ztg2dFormatI420>::drawBox(*this, pBoxDesc);
+}
+
+// The class's samplers and writer, handed by value to its template kernels.
+static constexpr ztg2d::BilinearSampler<ztg2dFormatI420> bilinear_sampler{};
+static constexpr ztg2d::NearestSampler<ztg2dFormatI420> nearest_sampler{};
+static constexpr ztg2d::BicubicSampler<ztg2dFormatI420> bicubic_sampler{};
+static constexpr ztg2d::AssignValue<ztg2dFormatI420> assign_value{};
+
+ztError_t ztg2dSurfaceI420::blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
+    return ztg2d::templateBlit<ztg2dFormatI420>(*this, dest, pParamDesc, bilinear_sampler, nearest_sampler, bicubic_sampler,
+                                            assign_value);
+}
+
 ztError_t ztg2dSurfaceI420::rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) {
     return ztg2d::rotateSurface(*this, dest, rot, ztg2d::rotateTemplateLaunch<ztg2dFormatI420>);
+}
+ztError_t ztg2dSurfaceI420::overlay(ztg2dSurfaceBase* dest, ztg2dSurfOverlayParamDesc* pParamDesc) {
+    return ztg2d::classOverlay<ztg2dFormatI420>(*this, dest, pParamDesc);
 }

@@ -31,4 +31,15 @@ inline ztg2dSurfFilterBlitParamDesc blitRecord(ztg2dRectangle src, ztg2dRectangl
     return p;
 }
 
+// Keys cubic convolution weights (a = -0.75) of fraction t, in the order of
+// operations the kernels use.
+inline void keysWeights(float t, float w[4]) {
+    const float u = t + 1;
+    w[0] = u * (u * (3.75f - 0.75f * u) - 6) + 3;
+    w[1] = t * (t * (1.25f * t - 2.25f)) + 1;
+    const float s = 1 - t;
+    w[2] = s * (s * (1.25f * s - 2.25f)) + 1;
+    w[3] = ((1 - w[0]) - w[1]) - w[2];
+}
+
 }  // namespace zttest

@@ -17,6 +17,23 @@
 
 namespace ztpixtest {
 
+// The chroma block of a format, the unit of the generic fill, line and box
+// kernels (1 x 1 outside the subsampled layouts).
+struct BlockSize {
+    uint32_t w, h;
+};
+
+inline BlockSize blockOf(int format) {
+    switch (format) {
+        case 35: case 36: case 37: case 38: case 41: case 42: case 43: return {2, 2};
+        case 31: case 32: case 33: case 34: case 39: case 40: return {2, 1};
+        case 29: case 30: return {1, 2};
+        case 25: return {4, 1};
+        case 26: case 27: return {4, 4};
+        default: return {1, 1};
+    }
+}
+
 // One plane of a uniformly coloured image: the bytes of one group (the
 // samples stored for `pixels` horizontally adjacent pixels) that repeat along
 // every line, and how many image rows share one line of the plane.

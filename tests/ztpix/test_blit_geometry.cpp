@@ -284,14 +284,7 @@ Rgba refBilinear(const std::vector<Rgba>& img, int w, int h, float fx, float fy)
     return out;
 }
 
-void keys(float t, float w[4]) {
-    const float u = t + 1;
-    w[0] = u * (u * (3.75f - 0.75f * u) - 6) + 3;
-    w[1] = t * (t * (1.25f * t - 2.25f)) + 1;
-    const float s = 1 - t;
-    w[2] = s * (s * (1.25f * s - 2.25f)) + 1;
-    w[3] = ((1 - w[0]) - w[1]) - w[2];
-}
+void keys(float t, float w[4]) { zttest::keysWeights(t, w); }
 
 Rgba refBicubic(const std::vector<Rgba>& img, int w, int h, float fx, float fy) {
     auto centre = [](float pos, int size, float& t) {

@@ -57,20 +57,8 @@ ztg2dSurfFillParamDesc fillParams(int x0, int y0, int x1, int y1, int blend, ztg
 
 bool refused(int format) { return format == 22 || format == 23 || (format >= 44 && format <= 49); }
 
-struct BlockSize {
-    uint32_t w, h;
-};
-
-BlockSize blockOf(int format) {
-    switch (format) {
-        case 35: case 36: case 37: case 38: case 41: case 42: case 43: return {2, 2};
-        case 31: case 32: case 33: case 34: case 39: case 40: return {2, 1};
-        case 29: case 30: return {1, 2};
-        case 25: return {4, 1};
-        case 26: case 27: return {4, 4};
-        default: return {1, 1};
-    }
-}
+using ztpixtest::BlockSize;
+using ztpixtest::blockOf;
 
 // Marks the blocks that tile the painted area [x0, x1] x [y0, y1].
 void markArea(WriteMask& mask, int format, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {

@@ -110,6 +110,14 @@ int planeRows(const ztg2d::PixFmtDescriptor* desc, int p, int h) {
 // and 12-bit YUV formats 44 to 49).
 bool blockWritable(int format) { return format != 22 && format != 23 && (format < 44 || format > 49); }
 
+// Formats a blit from a surface of `source` format may write: the template
+// kernels of RGBA8888, I420 and NV12 sources also write RGBP10, RGBP12 and
+// formats 44 to 46; nothing writes 47 to 49.
+bool blitWritable(int source, int format) {
+    const bool specialised = source == 0 || source == 36 || source == 37;
+    return specialised ? (format < 47 || format > 49) : blockWritable(format);
+}
+
 // A surface over guarded caller memory, described as a caller would.
 class GuardedSurface {
 public:
@@ -410,6 +418,82 @@ TEST(RandomArgumentsFill, StayInsideTheSurface) {
     }
 }
 
+ztg2dPoint point(Rng& rng, int32_t w, int32_t h) {
+    return chance(rng, 85) ? ztg2dPoint{uniform(rng, -8, w + 8), uniform(rng, -8, h + 8)}
+                           : ztg2dPoint{hostile(rng), hostile(rng)};
+}
+uint32_t thickness(Rng& rng) {
+    return chance(rng, 85) ? static_cast<uint32_t>(uniform(rng, 0, 6))
+                           : pick(rng, {65535u, 65536u, 100000u, 0x7FFFFFFFu, 0xFFFFFFFFu});
+}
+
+// A line or a box on s with a random record and form, now and then with a
+// null record or handle; described in g_case after `prefix`.
+ztError_t randomDraw(Rng& rng, GuardedSurface& s, const std::string& prefix) {
+    const bool box = chance(rng, 50), nullRecord = chance(rng, 2), async = chance(rng, 30);
+    ztg2dSurfLineParamDesc lp{};
+    ztg2dSurfBoxParamDesc bp{};
+    std::vector<ztg2dRectangle> boxes(static_cast<size_t>(uniform(rng, 0, 4)));
+    for (auto& b : boxes) b = rectangle(rng, s.width(), s.height());
+    std::ostringstream os;
+    os << prefix << (box ? " box" : " line") << (async ? "Async" : "") << " " << s.text();
+    if (box) {
+        bp.clipRectangle = rectangle(rng, s.width(), s.height());
+        bp.blend = blend(rng);
+        bp.color.color = static_cast<uint32_t>(rng());
+        bp.lineThickness = thickness(rng);
+        bp.boxNum = static_cast<uint32_t>(boxes.size());
+        bp.pBoxRectangle = chance(rng, 5) ? nullptr : boxes.data();
+        os << " clip " << describe(bp.clipRectangle) << " blend " << bp.blend << " thickness " << bp.lineThickness
+           << " boxes";
+        for (const auto& b : boxes) os << " " << describe(b);
+        if (bp.pBoxRectangle == nullptr) os << " (null array)";
+    } else {
+        lp.clipRectangle = rectangle(rng, s.width(), s.height());
+        lp.start = point(rng, s.width(), s.height());
+        lp.end = chance(rng, 5) ? lp.start : point(rng, s.width(), s.height());
+        lp.blend = blend(rng);
+        lp.color.color = static_cast<uint32_t>(rng());
+        lp.lineThickness = thickness(rng);
+        os << " clip " << describe(lp.clipRectangle) << " from (" << lp.start.x << "," << lp.start.y << ") to ("
+           << lp.end.x << "," << lp.end.y << ") blend " << lp.blend << " thickness " << lp.lineThickness;
+    }
+    if (nullRecord) os << " null record";
+    g_case = os.str();
+    const ztg2dSurface_t handle = chance(rng, 2) ? nullptr : s.handle();
+    if (handle == nullptr) g_case += " null surface";
+    ztError_t status;
+    if (box) {
+        ztg2dSurfBoxParamDesc* rec = nullRecord ? nullptr : &bp;
+        status = async ? ztSurfaceDrawBoxAsync(handle, rec, nullptr) : ztSurfaceDrawBox(handle, rec, nullptr);
+    } else {
+        ztg2dSurfLineParamDesc* rec = nullRecord ? nullptr : &lp;
+        status = async ? ztSurfaceDrawLineAsync(handle, rec, nullptr) : ztSurfaceDrawLine(handle, rec, nullptr);
+    }
+    ztDeviceSynchronize();
+    return status;
+}
+
+// Lines and boxes: status, guards and formats without a writer as for the
+// fill; a refused call writes nothing.
+TEST(RandomArgumentsDraw, LinesAndBoxesStayInsideTheSurface) {
+    QuietLog quiet;
+    GlobalAlpha alpha;
+    Tally tally{"line and box"};
+    Rng rng(seedOf(20261215u));
+    for (int i = 0; i < 2000; ++i) {
+        if (i % 50 == 0) alpha.randomise(rng);
+        GuardedSurface s(rng, false);
+        const auto before = s.snapshot();
+        const ztError_t status = randomDraw(rng, s, "case " + std::to_string(i));
+        checkCall(tally, g_case, status, {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter}, &s, before, {}, {});
+        if (!blockWritable(s.format())) {
+            EXPECT_EQ(s.snapshot(), before) << "format without a writer written\n" << g_case;
+        }
+        if (HasFailure()) return;
+    }
+}
+
 // One blit of a random form from src into dst.
 ztError_t randomBlit(Rng& rng, GuardedSurface& dst, GuardedSurface& src, std::ostringstream& os) {
     const int form = chance(rng, 5) ? 4 : uniform(rng, 0, 3);
@@ -462,8 +546,8 @@ ztError_t randomBlit(Rng& rng, GuardedSurface& dst, GuardedSurface& src, std::os
             return async ? ztSurfaceBlitROIAsync(d, s, r, nullptr) : ztSurfaceBlitROI(d, s, r, nullptr);
         }
         case 4: {
-            // Overlay (not built yet), the perf blit, rotation and
-            // transposition with the arguments drawn for a blit.
+            // Overlay, the perf blit, rotation and transposition with the
+            // arguments drawn for a blit.
             ztg2dSurfFilterBlitParamDesc p{};
             p.dstRectangle = rectangle(rng, dst.width(), dst.height());
             p.srcRectangle = rectangle(rng, src.width(), src.height());
@@ -516,7 +600,7 @@ TEST(RandomArgumentsBlit, StaysInsideBothSurfaces) {
         checkCall(tally, g_case, status,
                   {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter, ztErrorNotYetImplemented}, &dst,
                   dstBefore, {&src}, {srcBefore});
-        if (!blockWritable(dst.format())) {
+        if (!blitWritable(src.format(), dst.format())) {
             EXPECT_EQ(dst.snapshot(), dstBefore) << "format without a writer written\n" << g_case;
         }
         if (HasFailure()) return;
@@ -564,6 +648,57 @@ TEST(RandomArgumentsBlit, PerfStaysInsideBothSurfaces) {
         GuardedSurface src(rng, false, 40, nullptr, false, perfSourceFormats(rng));
         const auto dstBefore = dst.snapshot(), srcBefore = src.snapshot();
         const ztError_t status = randomPerfBlit(rng, dst, src, "case " + std::to_string(i));
+        checkCall(tally, g_case, status, {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter}, &dst, dstBefore,
+                  {&src}, {srcBefore});
+        if (HasFailure()) return;
+    }
+}
+
+// An overlay onto dst from src: mostly rectangles of one size placed
+// anywhere near each surface, described in g_case after `prefix`.
+ztError_t randomOverlay(Rng& rng, GuardedSurface& dst, GuardedSurface& src, const std::string& prefix) {
+    ztg2dSurfOverlayParamDesc p{};
+    p.dstRectangle = rectangle(rng, dst.width(), dst.height());
+    if (chance(rng, 80)) {
+        const int32_t x = coordinate(rng, src.width()), y = coordinate(rng, src.height());
+        p.srcRectangle.leftTop = {x, y};
+        p.srcRectangle.rightDown = {
+            static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(p.dstRectangle.rightDown.x) -
+                                 static_cast<uint32_t>(p.dstRectangle.leftTop.x)),
+            static_cast<int32_t>(static_cast<uint32_t>(y) + static_cast<uint32_t>(p.dstRectangle.rightDown.y) -
+                                 static_cast<uint32_t>(p.dstRectangle.leftTop.y))};
+    } else {
+        p.srcRectangle = rectangle(rng, src.width(), src.height());
+    }
+    p.blend = blend(rng);
+    const bool async = chance(rng, 30), nullRecord = chance(rng, 2);
+    const int nullHandle = chance(rng, 3) ? uniform(rng, 1, 2) : 0;
+    const ztg2dSurface_t d = nullHandle == 1 ? nullptr : dst.handle(), s = nullHandle == 2 ? nullptr : src.handle();
+    std::ostringstream os;
+    os << prefix << "\n dst " << dst.text() << "\n src " << src.text() << "\n overlay" << (async ? "Async" : "")
+       << (nullRecord ? " null record" : "") << (nullHandle == 1 ? " null dst" : nullHandle == 2 ? " null src" : "")
+       << " dst " << describe(p.dstRectangle) << " src " << describe(p.srcRectangle) << " blend " << p.blend;
+    g_case = os.str();
+    ztg2dSurfOverlayParamDesc* r = nullRecord ? nullptr : &p;
+    const ztError_t status = async ? ztSurfaceOverlayAsync(d, s, r, nullptr) : ztSurfaceOverlay(d, s, r, nullptr);
+    ztDeviceSynchronize();
+    if (!nullRecord && d != nullptr && s != nullptr && ztg2d::imgutils::SurfaceUsable(*d) &&
+        ztg2d::imgutils::SurfaceUsable(*s)) {
+        EXPECT_EQ(status, ztSuccess) << g_case;
+    }
+    return status;
+}
+
+TEST(RandomArgumentsOverlay, StaysInsideBothSurfaces) {
+    QuietLog quiet;
+    GlobalAlpha alpha;
+    Tally tally{"overlay"};
+    Rng rng(seedOf(1313u));
+    for (int i = 0; i < 4000; ++i) {
+        if (i % 50 == 0) alpha.randomise(rng);
+        GuardedSurface dst(rng, false), src(rng, false);
+        const auto dstBefore = dst.snapshot(), srcBefore = src.snapshot();
+        const ztError_t status = randomOverlay(rng, dst, src, "case " + std::to_string(i));
         checkCall(tally, g_case, status, {ztSuccess, ztErrorInvalidValue, ztErrorInvalidParameter}, &dst, dstBefore,
                   {&src}, {srcBefore});
         if (HasFailure()) return;
@@ -1007,6 +1142,14 @@ Digest scheduledFill(Rng& rng) {
     return d;
 }
 
+Digest scheduledDraw(Rng& rng) {
+    GuardedSurface s(rng, false, scheduleSide(rng));
+    Digest d;
+    d.add(randomDraw(rng, s, "line or box"));
+    d.add(s.snapshot());
+    return d;
+}
+
 Digest scheduledBlit(Rng& rng) {
     const int side = scheduleSide(rng);
     GuardedSurface dst(rng, false, side), src(rng, false, side);
@@ -1097,6 +1240,15 @@ Digest scheduledTiledConversion(Rng& rng) {
     return d;
 }
 
+Digest scheduledOverlay(Rng& rng) {
+    const int side = scheduleSide(rng);
+    GuardedSurface dst(rng, false, side), src(rng, false, side);
+    Digest d;
+    d.add(randomOverlay(rng, dst, src, "overlay"));
+    d.add(dst.snapshot());
+    return d;
+}
+
 struct ScheduledOperation {
     const char* name;
     unsigned seed;
@@ -1106,12 +1258,14 @@ struct ScheduledOperation {
 
 const ScheduledOperation kScheduledOperations[] = {
     {"fill", 1201u, 800, scheduledFill},
+    {"line and box", 1207u, 600, scheduledDraw},
     {"blit", 1202u, 1200, scheduledBlit},
     {"multi-source blit", 1203u, 300, scheduledMultiSourceBlit},
     {"normalising blit", 1204u, 800, scheduledNormalizeBlit},
     {"perf blit", 1207u, 600, scheduledPerfBlit},
     {"transpose and mirror", 1205u, 300, scheduledPlainTransform},
     {"tiled conversion", 1206u, 150, scheduledTiledConversion},
+    {"overlay", 1207u, 800, scheduledOverlay},
 };
 
 // The digests of every case under this process's schedule; `what`, when

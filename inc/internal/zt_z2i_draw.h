@@ -1,0 +1,110 @@
+// Host side of the fill, line and box operations: the corrected request they
+// share, the stream-ordered staging of a box array, the base class's line and
+// box, and the operations of the specialised classes, written once over the
+// class format.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ztruntime.h"
+#include "zt_z2i_types.h"
+
+class ztg2dSurfaceBase;
+
+namespace ztg2d {
+
+// A fill, line or box request after the common parameter check.
+struct DrawTarget {
+    ztg2dRectangle rect;   // corrected rectangle (fill) or clip (line, box)
+    ztg2dBlend blend;      // corrected blend
+    ztg2dColor64 color;    // colour widened to 16 bits per channel
+    channelDescription src;
+    uint32_t width, height;  // extent of rect; 0 when rect is empty
+    // Nothing may be drawn: rect lies outside the surface or has reversed
+    // corners, or the surface has no usable planes.
+    bool empty;
+};
+
+// Corrects clip and blend against the surface (warnings logged) and widens
+// the colour. A non-zero status ends the operation.
+ztError_t prepareDraw(const ztg2dSurfaceBase& surface, ztg2dRectangle clip, ztg2dBlend blend, ztg2dColor color,
+                      DrawTarget& out);
+
+// The runtime calls that stage a box array; tests replace them.
+struct BoxStagingCalls {
+    ztError_t (*alloc)(void**, size_t, ztStream_t) = ztMallocAsync;
+    ztError_t (*copy)(void*, const void*, size_t, ztMemcpyKind, ztStream_t) = ztMemcpyAsync;
+    ztError_t (*release)(void*, ztStream_t) = ztFreeAsync;
+};
+
+// Copies `num` boxes into a device buffer and calls launch(buffer), all in
+// stream order on `stream`, then queues the buffer's release and returns its
+// status. A failed allocation is returned before anything else happens; a
+// failed copy releases the buffer and returns the copy's status without
+// calling launch, so nothing is drawn from an unfilled buffer.
+template <typename Launch>
+ztError_t withStagedBoxes(const ztg2dRectangle* boxes, uint32_t num, ztStream_t stream, const Launch& launch,
+                          const BoxStagingCalls& calls = BoxStagingCalls{}) {
+    const size_t bytes = static_cast<size_t>(num) * sizeof(ztg2dRectangle);
+    void* buffer = nullptr;
+    const ztError_t allocated = calls.alloc(&buffer, bytes, stream);
+    if (allocated != ztSuccess) return allocated;
+    const ztError_t copied = calls.copy(buffer, boxes, bytes, ztMemcpyHostToDevice, stream);
+    if (copied != ztSuccess) {
+        calls.release(buffer, stream);
+        return copied;
+    }
+    launch(static_cast<ztg2dRectangle*>(buffer));
+    return calls.release(buffer, stream);
+}
+
+// Checks of a box request before anything is staged: null record, thickness
+// 0, a null array of boxes.
+ztError_t checkBoxRequest(const ztg2dSurfBoxParamDesc* pBoxDesc);
+
+// A line request: refused without a record (ztErrorInvalidParameter) and,
+// when refuseThin is set, with thickness 0 (ztErrorInvalidValue); nothing is
+// drawn for a start equal to the end or an empty target. Otherwise calls
+// launch(target) and succeeds.
+template <typename Launch>
+ztError_t drawLineWith(const ztg2dSurfaceBase& surface, const ztg2dSurfLineParamDesc* pLineDesc, bool refuseThin,
+                       const Launch& launch) {
+    if (pLineDesc == nullptr) return ztErrorInvalidParameter;
+    if (pLineDesc->start.x == pLineDesc->end.x && pLineDesc->start.y == pLineDesc->end.y) return ztSuccess;
+    if (refuseThin && pLineDesc->lineThickness == 0) return ztErrorInvalidValue;
+    DrawTarget d;
+    const ztError_t status = prepareDraw(surface, pLineDesc->clipRectangle, pLineDesc->blend, pLineDesc->color, d);
+    if (status != ztSuccess) return status;
+    launch(d);
+    return ztSuccess;
+}
+
+// A box request: checked, then the boxes are staged on the surface's stream
+// around launch(target, device boxes); returns the staging's status.
+template <typename Launch>
+ztError_t drawBoxesWith(const ztg2dSurfaceBase& surface, ztStream_t stream, const ztg2dSurfBoxParamDesc* pBoxDesc,
+                        const Launch& launch) {
+    const ztError_t refused = checkBoxRequest(pBoxDesc);
+    if (refused != ztSuccess) return refused;
+    DrawTarget d;
+    const ztError_t status = prepareDraw(surface, pBoxDesc->clipRectangle, pBoxDesc->blend, pBoxDesc->color, d);
+    if (status != ztSuccess) return status;
+    return withStagedBoxes(pBoxDesc->pBoxRectangle, pBoxDesc->boxNum, stream,
+                           [&](ztg2dRectangle* boxes) { launch(d, boxes); });
+}
+
+// The base class's line and box: one work item per chroma block of the clip.
+ztError_t drawLineGeneric(ztg2dSurfaceBase& surface, ztg2dSurfLineParamDesc* pLineDesc);
+ztError_t drawBoxGeneric(ztg2dSurfaceBase& surface, ztg2dSurfBoxParamDesc* pBoxDesc);
+
+// Fill, line and box of the classes specialised on format Format (0, 36 or
+// 37), with the template kernels of that format.
+template <int Format>
+struct SpecialisedDraw {
+    static ztError_t fill(ztg2dSurfaceBase& surface, ztg2dSurfFillParamDesc* pParamDesc);
+    static ztError_t drawLine(ztg2dSurfaceBase& surface, ztg2dSurfLineParamDesc* pLineDesc);
+    static ztError_t drawBox(ztg2dSurfaceBase& surface, ztg2dSurfBoxParamDesc* pBoxDesc);
+};
+
+}  // namespace ztg2d

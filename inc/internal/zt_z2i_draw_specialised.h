@@ -1,0 +1,83 @@
+// Fill, line and box of the specialised classes, written once over the class
+// format. Included by one translation unit per class format, which
+// instantiates SpecialisedDraw for it together with its kernel instances.
+#pragma once
+
+#include <array>
+#include <utility>
+
+#include "zt_z2i_class.h"
+#include "zt_z2i_draw.h"
+#include "zt_z2i_functions_internal.h"
+#include "zt_z2i_kernel_template_draw.h"
+
+namespace ztg2d {
+
+namespace specialised {
+
+// Launch stubs of the instances of one kernel template for format F, in the
+// order of kTemplateDrawBlends.
+template <int F, size_t... I>
+constexpr auto fillStubs(std::index_sequence<I...>) {
+    return std::array{ztLaunchStub<FillTemplate<F, kTemplateDrawBlends[I], kTemplateColorStd>>...};
+}
+template <int F, size_t... I>
+constexpr auto lineStubs(std::index_sequence<I...>) {
+    return std::array{ztLaunchStub<DrawLineTemplate<F, kTemplateDrawBlends[I], kTemplateColorStd>>...};
+}
+template <int F, size_t... I>
+constexpr auto boxStubs(std::index_sequence<I...>) {
+    return std::array{ztLaunchStub<DrawBoxTemplate<F, kTemplateDrawBlends[I], kTemplateColorStd>>...};
+}
+
+using Blends = std::make_index_sequence<kTemplateDrawBlendCount>;
+
+// Queues the instance of `stubs` that serves `blend` for n work items; none
+// when n is 0 or the launch configuration is refused.
+template <typename Stubs, typename... A>
+void launchInstance(const Stubs& stubs, ztg2dBlend blend, uint32_t n, ztStream_t stream, const A&... args) {
+    if (n == 0) return;
+    if (__ztPushCallConfiguration(gridFor(n), blockFor(), 0, stream) != 0) return;
+    stubs[templateDrawBlendIndex(blend)](args...);
+}
+
+}  // namespace specialised
+
+template <int Format>
+ztError_t SpecialisedDraw<Format>::fill(ztg2dSurfaceBase& surface, ztg2dSurfFillParamDesc* pParamDesc) {
+    if (pParamDesc == nullptr) return ztErrorInvalidParameter;
+    DrawTarget d;
+    const ztError_t status = prepareDraw(surface, pParamDesc->dstRectangle, pParamDesc->blend, pParamDesc->color, d);
+    if (status != ztSuccess || d.empty) return status;
+    static constexpr auto stubs = specialised::fillStubs<Format>(specialised::Blends{});
+    specialised::launchInstance(stubs, d.blend,
+                                imgutils::AdjustBlock(d.width, d.height, static_cast<ztg2dFormat>(Format)),
+                                surface.stream(), d.src, d.rect, d.color);
+    return ztSuccess;
+}
+
+// One work item per pixel of the clip, whatever the format; thickness 0 is
+// accepted.
+template <int Format>
+ztError_t SpecialisedDraw<Format>::drawLine(ztg2dSurfaceBase& surface, ztg2dSurfLineParamDesc* pLineDesc) {
+    return drawLineWith(surface, pLineDesc, false, [&](const DrawTarget& d) {
+        if (d.empty) return;
+        static constexpr auto stubs = specialised::lineStubs<Format>(specialised::Blends{});
+        specialised::launchInstance(stubs, d.blend, d.width * d.height, surface.stream(), d.src, pLineDesc->start,
+                                    pLineDesc->end, pLineDesc->lineThickness, d.color, d.rect);
+    });
+}
+
+template <int Format>
+ztError_t SpecialisedDraw<Format>::drawBox(ztg2dSurfaceBase& surface, ztg2dSurfBoxParamDesc* pBoxDesc) {
+    return drawBoxesWith(surface, surface.stream(), pBoxDesc, [&](const DrawTarget& d, ztg2dRectangle* boxes) {
+        if (d.empty) return;
+        static constexpr auto stubs = specialised::boxStubs<Format>(specialised::Blends{});
+        specialised::launchInstance(stubs, d.blend,
+                                    imgutils::AdjustBlock(d.width, d.height, static_cast<ztg2dFormat>(Format)),
+                                    surface.stream(), d.src, d.rect, boxes, pBoxDesc->boxNum,
+                                    pBoxDesc->lineThickness, d.color);
+    });
+}
+
+}  // namespace ztg2d

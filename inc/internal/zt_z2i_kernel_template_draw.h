@@ -1,0 +1,136 @@
+// Fill, line and box kernels of the specialised classes: one instance per
+// surface format (RGBA8888, I420, NV12), blend and colour standard, so that
+// a work item carries no format or blend switch. They share the coverage
+// tests and the block mapping of the generic kernels.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "zt_z2i_kernel_draw.h"
+#include "zt_z2i_kernel_template.h"
+
+namespace ztg2d {
+
+// The blends with an instance, in the order of the instance tables.
+inline constexpr ztg2dBlend_enum kTemplateDrawBlends[] = {ztg2dBlendNone,   ztg2dBlendSrcOver, ztg2dBlendDstOver,
+                                                          ztg2dBlendSrcIn,  ztg2dBlendDstIn,   ztg2dBlendAdditive};
+inline constexpr size_t kTemplateDrawBlendCount = sizeof(kTemplateDrawBlends) / sizeof(kTemplateDrawBlends[0]);
+
+// Index of the instance that serves `blend`: Clear and every value without a
+// name of its own go to None.
+inline size_t templateDrawBlendIndex(int blend) {
+    for (size_t i = 0; i < kTemplateDrawBlendCount; ++i)
+        if (kTemplateDrawBlends[i] == blend) return i;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+// Layout of the class format F: one pixel for RGBA8888, 2 x 2 for I420 and
+// NV12.
+template <int F>
+inline constexpr pixel::Layout kTemplateLayout = TemplateFormat<F>::kLayout;
+
+// Blends `color` over the block of F at (x, y) with blend B and stores it.
+template <int F, ztg2dBlend_enum B>
+__device__ __forceinline__ void templatePaintBlock(const channelDescription_st& cd, uint32_t x, uint32_t y,
+                                                   ztg2dColor64_st color) {
+    SinglePixel c[TemplateFormat<F>::kPixels];
+    for (SinglePixel& v : c) v = color;
+    blendStoreTemplate<F, B>(cd, x, y, c);
+}
+
+// Extent of the clip; false for a clip whose corners are reversed.
+__device__ __forceinline__ bool templateExtent(const ztg2dRectangle_st& clip, uint32_t& w, uint32_t& h) {
+    w = static_cast<uint32_t>(clip.rightDown.x) - static_cast<uint32_t>(clip.leftTop.x) + 1u;
+    h = static_cast<uint32_t>(clip.rightDown.y) - static_cast<uint32_t>(clip.leftTop.y) + 1u;
+    return clip.rightDown.x >= clip.leftTop.x && clip.rightDown.y >= clip.leftTop.y;
+}
+
+// One work item per block of the class layout in the clip (one pixel on
+// RGBA8888, 2 x 2 from the even column and row on I420 and NV12); the block's
+// origin decides its coverage.
+template <int F, ztg2dBlend_enum B, typename Cover>
+__device__ __forceinline__ void templateCoverBlocks(const channelDescription_st& src, const ztg2dRectangle_st& clip,
+                                                    ztg2dColor64_st color, const Cover& cover) {
+    constexpr pixel::Layout L = kTemplateLayout<F>;
+    uint32_t w, h;
+    if (!templateExtent(clip, w, h)) return;
+    const uint32_t clipwidth = w / BlockShape<L>::w;
+    const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
+    if (t >= clipwidth * (h / BlockShape<L>::h)) return;
+    const BlockOrigin o = blockOrigin<L>(t, clipwidth, clip);
+    cover(o.x, o.y, [&] { templatePaintBlock<F, B>(src, o.x, o.y, color); });
+}
+
+// A line on I420 or NV12, one work item per pixel of the clip. The pixels of
+// a 2 x 2 block share one chroma pair, so the block is drawn whole by the
+// work item of its first pixel inside the clip: it blends each of the
+// block's pixels in the clip that the line covers, writes their luma, and
+// writes the chroma pair once, from the first covered pixel's blended
+// colour, in the order (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1). No
+// other work item touches the block.
+template <int F, ztg2dBlend_enum B>
+__device__ __forceinline__ void templateLineYuv(const channelDescription_st& src, const LineCover& line,
+                                                const ztg2dRectangle_st& clip, ztg2dColor64_st color) {
+    uint32_t w, h;
+    if (!templateExtent(clip, w, h)) return;
+    const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
+    if (t >= w * h) return;
+    const uint32_t x0 = static_cast<uint32_t>(clip.leftTop.x), y0 = static_cast<uint32_t>(clip.leftTop.y);
+    const uint32_t ty = t / w;
+    const uint32_t x = x0 + (t - ty * w), y = y0 + ty;
+    const uint32_t bx = x & ~1u, by = y & ~1u;
+    if (x != (bx > x0 ? bx : x0) || y != (by > y0 ? by : y0)) return;
+    const uint32_t x1 = x0 + (w - 1u), y1 = y0 + (h - 1u);
+    using Fmt = TemplateFormat<F>;
+    ztg2dSurfSetAlphaParamDesc_st ga{};
+    if constexpr (TemplateBlend<B>::kUsesGlobalAlpha) ga = BlendGlobalAlpha;
+    bool first = true;
+    SinglePixel chroma{};
+    for (uint32_t j = 0; j < 2; ++j)
+        for (uint32_t i = 0; i < 2; ++i) {
+            const uint32_t px = bx + i, py = by + j;
+            if (px < x0 || px > x1 || py < y0 || py > y1) continue;
+            if (!lineCovers(line.start, line.end, line.limit, px, py)) continue;
+            SinglePixel D = pixel::makeRGBA16(0, 0, 0, 0xFFFF);
+            if constexpr (TemplateBlend<B>::template readsDestination<F>()) D = Fmt::read(src, px, py);
+            const SinglePixel c = blendTemplate<B>(color, D, ga);
+            pixel::writeLuma(src, Fmt::desc(), px, py, pixel::rgbOf(c), kTemplateColorStd);
+            if (first) chroma = c;
+            first = false;
+        }
+    if (!first) pixel::writeChroma(src, Fmt::desc(), bx, by, pixel::rgbOf(chroma), kTemplateColorStd);
+}
+
+// ---------------------------------------------------------------------------
+// The kernels
+
+template <int format, ztg2dBlend_enum blend, ztg2dColorStd_enum ColorStd>
+__global__ void FillTemplate(channelDescription_st src, ztg2dRectangle_st clip, ztg2dColor64_st color) {
+    static_assert(ColorStd == kTemplateColorStd, "the template kernels convert with BT.601 limited range only");
+    templateCoverBlocks<format, blend>(src, clip, color, FillCover{});
+}
+
+template <int format, ztg2dBlend_enum blend, ztg2dColorStd_enum ColorStd>
+__global__ void DrawLineTemplate(channelDescription_st src, ztg2dPoint_st start, ztg2dPoint_st end, uint32_t thick,
+                                 ztg2dColor64_st color, ztg2dRectangle_st clip) {
+    static_assert(ColorStd == kTemplateColorStd, "the template kernels convert with BT.601 limited range only");
+    const LineCover line{start, end, lineLimit(thick)};
+    if constexpr (kTemplateLayout<format> == pixel::Layout::Pixel)
+        templateCoverBlocks<format, blend>(src, clip, color, line);
+    else
+        templateLineYuv<format, blend>(src, line, clip, color);
+}
+
+template <int format, ztg2dBlend_enum blend, ztg2dColorStd_enum ColorStd>
+__global__ void DrawBoxTemplate(channelDescription_st src, ztg2dRectangle_st clip, ztg2dRectangle_st* rectangle,
+                                uint32_t num, uint32_t thick, ztg2dColor64_st color) {
+    static_assert(ColorStd == kTemplateColorStd, "the template kernels convert with BT.601 limited range only");
+    templateCoverBlocks<format, blend>(src, clip, color, BoxCover{rectangle, num, boxLimit(thick)});
+}
+
+}  // namespace ztg2d
