@@ -22,7 +22,16 @@
 find_program(ZT_HIPCC hipcc REQUIRED)
 find_program(ZT_DEVICE_CLANG NAMES clang-15 clang HINTS /usr/lib/llvm-15/bin REQUIRED)
 set(ZT_DEVICE_ARCH "gfx90a" CACHE STRING "GPU target of the device compile check")
-set(ZT_DEVICE_CHECK_SKIP "" CACHE STRING "Regular expressions of sources left out of device-check (not device-check-all)")
+# Left out for now: sources whose launches still go through hand-pushed
+# launch stubs (ztLaunchStub tables, __ztPushCallConfiguration) or the
+# stand-in's kernel registration (ztdev::Kernel), which the device compiler
+# refuses; device-check-all shows them.
+set(ZT_DEVICE_CHECK_SKIP
+  "^instance_units/"
+  "^src/z2i/zt_z2i_draw_(I420|NV12|RGBA8888)\\.cpp$"
+  "^src/z2i/zt_z2i_overlay(_kernel)?\\.cpp$"
+  "^src/z2i/zt_z2i_surface_(NV12|RGBA8888|i420)\\.cpp$"
+  CACHE STRING "Regular expressions of sources left out of device-check (not device-check-all)")
 
 set(_zt_dc_dir ${CMAKE_BINARY_DIR}/device-objects)
 file(MAKE_DIRECTORY ${_zt_dc_dir})

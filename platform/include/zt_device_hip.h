@@ -20,6 +20,8 @@
 
 #include "ztruntime.h"
 
+#define ZT_HIDDEN __attribute__((visibility("hidden")))
+
 // Launch of kernel K with the given configuration on `stream`.
 template <auto K, typename... X>
 inline void ztLaunch(dim3 grid, dim3 block, size_t sharedMem, ztStream_t stream, X&&... args) {
