@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 
-.PHONY: example test test-release test-asan test-tsan fuzz bench install consumer-check clean
+.PHONY: example test test-release test-asan test-tsan fuzz bench install consumer-check device-check device-check-all clean
 
 example:
 	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_BENCH=OFF -DZT_BUILD_TESTS=OFF
@@ -60,6 +60,20 @@ install:
 # with find_package and with pkg-config, and runs both without LD_LIBRARY_PATH.
 consumer-check:
 	BUILD=$(BUILD) JOBS=$(JOBS) tests/consumer/check.sh
+
+# Compiles the kernel sources for a GPU target with the HIP compiler (hipcc),
+# device side only, and links the device objects: a check that the kernels
+# are device code. Nothing runs on a GPU. device-check-all also compiles the
+# sources left out of device-check to keep CI within its time budget.
+DEVICE_CHECK_CONFIGURE = cmake -S . -B $(BUILD)/device-check -DZT_DEVICE_CHECK=ON -DZT_BUILD_TESTS=OFF -DZT_BUILD_BENCH=OFF -DZT_BUILD_EXAMPLES=OFF
+
+device-check:
+	$(DEVICE_CHECK_CONFIGURE)
+	cmake --build $(BUILD)/device-check -j $(JOBS) --target device-check
+
+device-check-all:
+	$(DEVICE_CHECK_CONFIGURE)
+	cmake --build $(BUILD)/device-check -j $(JOBS) --target device-check-all
 
 clean:
 	rm -rf $(BUILD)

@@ -329,10 +329,12 @@ __device__ inline void RGBA16Tosrc<1>(const channelDescription_st& dst, uint32_t
     } rec;
     // Floats of sample k: records of `len` floats at the sample's element
     // index (the pitch is the byte stride read in the sample's unit).
-    const auto at = [&](int k, uint32_t len) -> float* {
+    // Byte addresses: a plane of the caller's buffer need not start at a
+    // multiple of 4 bytes.
+    const auto at = [&](int k, uint32_t len) -> unsigned char* {
         const pixel::Sample& s = d.comp[k];
         const uint32_t e = pixel::sampleIndex(s, dst.stride[s.plane], X, Y) - s.off;
-        return static_cast<float*>(dst.buffer[s.plane]) + (size_t)e * len + s.off;
+        return static_cast<unsigned char*>(dst.buffer[s.plane]) + ((size_t)e * len + s.off) * sizeof(float);
     };
     switch (d.kind) {
         case Kind::Packed: {
@@ -350,8 +352,8 @@ __device__ inline void RGBA16Tosrc<1>(const channelDescription_st& dst, uint32_t
                 else
                     rec.f[i] = normalizeStored(ch[channel[i]] >> (16u - bits[i]), bits[i], n, i);
             }
-            float* out = at(0, (uint32_t)count);
-            for (int i = 0; i < count; ++i) out[i] = rec.f[i];
+            unsigned char* out = at(0, (uint32_t)count);
+            for (int i = 0; i < count; ++i) storeUnaligned(out + i * sizeof(float), rec.f[i]);
             return;
         }
         case Kind::Bytes:
@@ -361,15 +363,15 @@ __device__ inline void RGBA16Tosrc<1>(const channelDescription_st& dst, uint32_t
             if (d.comp[0].unit == 3) {
                 // One record of three floats, components in byte order.
                 for (int k = 0; k < 3; ++k) rec.f[d.comp[k].byte] = normalizeStored(ch[k], b, n, d.comp[k].byte);
-                float* out = at(0, 3);
-                for (int i = 0; i < 3; ++i) out[i] = rec.f[i];
+                unsigned char* out = at(0, 3);
+                for (int i = 0; i < 3; ++i) storeUnaligned(out + i * sizeof(float), rec.f[i]);
             } else {
-                for (int k = 0; k < 3; ++k) *at(k, 1) = normalizeStored(ch[k], b, n, d.comp[k].plane);
+                for (int k = 0; k < 3; ++k) storeUnaligned(at(k, 1), normalizeStored(ch[k], b, n, d.comp[k].plane));
             }
             return;
         }
-        case Kind::Grey8: *at(0, 1) = normalizeStored(pixel::luma8(rgb, colorStd), 8, n, 0); return;
-        case Kind::Grey10: *at(0, 1) = normalizeStored(pixel::gray10Luma(rgb), 10, n, 0); return;
+        case Kind::Grey8: storeUnaligned(at(0, 1), normalizeStored(pixel::luma8(rgb, colorStd), 8, n, 0)); return;
+        case Kind::Grey10: storeUnaligned(at(0, 1), normalizeStored(pixel::gray10Luma(rgb), 10, n, 0)); return;
         default: break;
     }
     // YUV: 8-bit by the colour standard, 10- and 12-bit by their formulas.
@@ -382,9 +384,9 @@ __device__ inline void RGBA16Tosrc<1>(const channelDescription_st& dst, uint32_t
         yuv[0] = pixel::luma8(rgb, colorStd);
         pixel::chroma8(rgb, colorStd, yuv[1], yuv[2]);
     }
-    *at(0, 1) = normalizeStored(yuv[0], b, n, 0);
+    storeUnaligned(at(0, 1), normalizeStored(yuv[0], b, n, 0));
     if (d.layout != pixel::Layout::Pixel && ((X | Y) & 1u) != 0) return;
-    for (int k = 1; k < 3; ++k) *at(k, 1) = normalizeStored(yuv[k], b, n, k);
+    for (int k = 1; k < 3; ++k) storeUnaligned(at(k, 1), normalizeStored(yuv[k], b, n, k));
 }
 
 }  // namespace ztg2d

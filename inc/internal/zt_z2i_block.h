@@ -26,8 +26,9 @@ struct BlockShapeDesc {
     uint32_t w, h, maskX, maskY;
 };
 
-// Indexed by pixel::Layout.
-inline constexpr BlockShapeDesc kBlockShapes[] = {
+// Indexed by pixel::Layout. Host and device code may index it at run time:
+// it is in device constant memory as well.
+__constant__ inline constexpr BlockShapeDesc kBlockShapes[] = {
     /* Pixel */ {1, 1, ~0u, ~0u},
     /* 4:2:0 */ {2, 2, ~1u, ~1u},
     /* 4:2:2 */ {2, 1, ~1u, ~0u},
@@ -180,7 +181,7 @@ inline bool blockLayoutFor(int format, pixel::Layout& layout) {
 }
 
 // Blocks per row of a rectangle `width` pixels wide.
-inline uint32_t clipWidthFor(pixel::Layout layout, uint32_t width) {
+__host__ __device__ inline uint32_t clipWidthFor(pixel::Layout layout, uint32_t width) {
     return width / kBlockShapes[static_cast<int>(layout)].w;
 }
 

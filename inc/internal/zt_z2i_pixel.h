@@ -14,6 +14,7 @@
 
 #include "zt_device.h"
 #include "zt_z2i_types.h"
+#include "zt_z2i_unaligned.h"
 
 namespace ztg2d {
 namespace pixel {
@@ -104,8 +105,9 @@ constexpr Field kNoAlpha{0, 0};
 using K = Kind;
 using L = Layout;
 
-// Indexed by the format value.
-inline constexpr FormatDesc kFormats[kFormatCount] = {
+// Indexed by the format value. Kernels index it at run time: it is in device
+// constant memory as well.
+__constant__ inline constexpr FormatDesc kFormats[kFormatCount] = {
     /* 0 RGBA8888    */ packed(4, F(0, 8), F(8, 8), F(16, 8), F(24, 8)),
     /* 1 R5G5B5A1    */ packed(2, F(0, 5), F(5, 5), F(10, 5), F(15, 1)),
     /* 2 RGBA4444    */ packed(2, F(0, 4), F(4, 4), F(8, 4), F(12, 4)),
@@ -196,13 +198,13 @@ __device__ __forceinline__ uint32_t loadByte(const channelDescription_st& cd, co
     return *sampleAddress(cd, s, x, y);
 }
 __device__ __forceinline__ uint32_t loadWord(const channelDescription_st& cd, const Sample& s, uint32_t x, uint32_t y) {
-    return *reinterpret_cast<const uint16_t*>(sampleAddress(cd, s, x, y));
+    return loadUnaligned<uint16_t>(sampleAddress(cd, s, x, y));
 }
 __device__ __forceinline__ void storeByte(const channelDescription_st& cd, const Sample& s, uint32_t x, uint32_t y, uint32_t v) {
     *sampleAddress(cd, s, x, y) = static_cast<unsigned char>(v);
 }
 __device__ __forceinline__ void storeWord(const channelDescription_st& cd, const Sample& s, uint32_t x, uint32_t y, uint32_t v) {
-    *reinterpret_cast<uint16_t*>(sampleAddress(cd, s, x, y)) = static_cast<uint16_t>(v);
+    storeUnaligned(sampleAddress(cd, s, x, y), static_cast<uint16_t>(v));
 }
 
 // What the addressing above needs of a plane of format d, in bytes: its base
@@ -342,7 +344,7 @@ __device__ __forceinline__ void fetchComponents(const channelDescription_st& cd,
     c[3] = 0;
     switch (d.kind) {
         case Kind::Packed: {
-            const uint32_t e = d.comp[0].unit == 4 ? *reinterpret_cast<const uint32_t*>(sampleAddress(cd, d.comp[0], x, y))
+            const uint32_t e = d.comp[0].unit == 4 ? loadUnaligned<uint32_t>(sampleAddress(cd, d.comp[0], x, y))
                                                    : loadWord(cd, d.comp[0], x, y);
             for (int k = 0; k < 4; ++k) c[k] = (e >> d.field[k].shift) & ((1u << d.field[k].bits) - 1u);
             break;
@@ -601,7 +603,7 @@ __device__ __forceinline__ void writePixel(const FormatDesc* d, const channelDes
             for (int i = 0; i < 3; ++i) e |= (ch[i] >> (16 - d->field[i].bits)) << d->field[i].shift;
             if (d->field[3].bits) e |= alphaFrom16(colour.rgba.A, d->field[3].bits) << d->field[3].shift;
             if (d->comp[0].unit == 4)
-                *reinterpret_cast<uint32_t*>(sampleAddress(cd, d->comp[0], x, y)) = e;
+                storeUnaligned(sampleAddress(cd, d->comp[0], x, y), e);
             else
                 storeWord(cd, d->comp[0], x, y, e);
             break;

@@ -7,6 +7,7 @@
 
 #include "zt_device.h"
 #include "zt_z2i_types.h"
+#include "zt_z2i_unaligned.h"
 
 // ---------------------------------------------------------------------------
 // Plain-buffer transpose and mirror
@@ -46,7 +47,7 @@ __device__ inline void plainMovePixel(const T* src, uint32_t so, T* dst, uint32_
         dst[d + 1u] = src[so + 1u];
         dst[d + 2u] = src[so + 2u];
     } else {
-        dst[d] = src[so];
+        storeUnaligned(dst + d, loadUnaligned<T>(src + so));
     }
 }
 

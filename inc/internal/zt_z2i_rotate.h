@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "zt_device.h"
+#include "zt_z2i_launch.h"
 #include "zt_z2i_types.h"
 #include "zt_z2i_types_internal.h"
 
@@ -131,33 +132,48 @@ struct TurnPlanes {
     int32_t stride[3];
 };
 
-// The launch stub of a rotation kernel.
-using RotateStub = void (*)(channelDescription_st, channelDescription_st);
+// Queues the rotation kernel of `family` for rotation rot (1 to 3) of the
+// source `src` into `dst` on `stream`.
+using RotateLauncher = void (*)(int family, int rot, const channelDescription_st& src,
+                                const channelDescription_st& dst, ztStream_t stream);
 
-// The rotateImage kernel of `family` (kTurnRGBA, kTurnI420 or kTurnNV12)
-// for rotation rot (1 to 3).
-RotateStub rotateImageStub(int family, int rot);
-// The rotateTemplate instance of class format F (0, 36 or 37) for rotation
-// rot (1 to 3); F fixes the family.
+// The rotateImage kernels of `family` (kTurnRGBA, kTurnI420 or kTurnNV12).
+void rotateImageLaunch(int family, int rot, const channelDescription_st& src, const channelDescription_st& dst,
+                       ztStream_t stream);
+// The rotateTemplate instances of class format F (0, 36 or 37); F fixes the
+// family.
 template <int F>
-RotateStub rotateTemplateStub(int family, int rot);
+void rotateTemplateLaunch(int family, int rot, const channelDescription_st& src, const channelDescription_st& dst,
+                          ztStream_t stream);
 
-// Queues `stub` for a W x H source on `stream`: 16 x 16 blocks over the
-// source for quarter turns, 1024-thread blocks for the half turn.
-void launchRotate(RotateStub stub, int rot, const channelDescription_st& src, const channelDescription_st& dst,
-                  ztStream_t stream);
+// Queues K90, K180 or K270 for rotation rot (1 to 3) of a W x H source on
+// `stream`: 16 x 16 blocks over the source for quarter turns, 1024-thread
+// blocks for the half turn.
+template <auto K90, auto K180, auto K270>
+void launchRotate(int rot, const channelDescription_st& src, const channelDescription_st& dst, ztStream_t stream) {
+    const uint32_t w = static_cast<uint32_t>(src.width), h = static_cast<uint32_t>(src.height);
+    if (rot == 2) {
+        ztLaunch<K180>(gridFor(w * h), blockFor(), 0, stream, src, dst);
+        return;
+    }
+    const dim3 grid((w + 15u) >> 4, (h + 15u) >> 4, 1), block(16, 16, 1);
+    if (rot == 1)
+        ztLaunch<K90>(grid, block, 0, stream, src, dst);
+    else
+        ztLaunch<K270>(grid, block, 0, stream, src, dst);
+}
 
 // Queues the transposition kernel of `family` for a width x height source.
 void launchTranspose(int family, const TurnPlanes& src, const TurnPlanes& dst, int32_t width, int32_t height,
                      ztStream_t stream);
 
 // The operations behind ztg2dSurfaceBase::rotate / ::transpose, on the
-// source's stream. `stub` picks the rotation kernel from the family and the
+// source's stream. `launch` queues the rotation kernel of the family and the
 // rotation. The destination must have the source's format, the turned size,
 // usable planes that overlap neither each other nor the source's, and 4:2:0
 // layouts even sizes; otherwise ztErrorInvalidValue, nothing queued.
 ztError_t rotateSurface(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dRotation rot,
-                        RotateStub (*stub)(int family, int rot));
+                        RotateLauncher launch);
 ztError_t transposeSurface(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest);
 
 }  // namespace ztg2d

@@ -15,6 +15,11 @@
 // block's threads compiled together with the kernel body.
 #pragma once
 
+#if defined(__HIP__)
+// Compiled by the HIP compiler (make device-check): the dialect maps onto its.
+#include "zt_device_hip.h"
+#else
+
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +34,8 @@
 #define __global__
 #define __device__
 #define __host__
+// Device constant memory is ordinary memory here.
+#define __constant__
 #define __forceinline__ inline __attribute__((always_inline))
 
 // The block loop of each kernel is flattened (see Kernel::runThreads). Sanitizer
@@ -221,3 +228,5 @@ inline constexpr auto ztLaunchStub = &ztdev::Kernel<K>::stub;
 // Defines the registration of a device variable at load.
 #define ZT_REGISTER_DEVICE_VARIABLE(var) \
     static ::ztdev::VarRegistrar zt_var_registrar_##var(static_cast<void*>(&(var)), #var, sizeof(var))
+
+#endif  // !__HIP__

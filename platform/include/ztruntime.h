@@ -34,6 +34,11 @@ typedef enum ztMemcpyKind_enum {
     ztMemcpyDefault = 4,
 } ztMemcpyKind;
 
+#if defined(__HIP__)
+// Compiled by the HIP device compiler (make device-check): the stream, the
+// vector types and the calls below are the HIP runtime's.
+#include "zt_runtime_hip.h"
+#else
 struct ztStreamObject;
 typedef ztStreamObject* ztStream_t;  // nullptr is the default stream
 
@@ -119,3 +124,5 @@ void __ztRegisterFunction(void** handle, const void* hostStub, const char* devic
 void __ztRegisterVar(void** handle, void* hostVar, const char* deviceName, size_t size, int constant);
 
 }  // extern "C"
+
+#endif  // !__HIP__

@@ -61,17 +61,20 @@ template <bool TenBit>
 __device__ inline void convertTiledSample(const unsigned char* src, uint32_t chromaStart, uint32_t tilesPerRow,
                                           void* dst, uint32_t pitch, uint32_t lumaSize, uint32_t r, uint32_t c,
                                           bool withChroma, TiledChroma chroma) {
-    auto* out = static_cast<decltype(readTiled<TenBit>(src, 0, 0, 0))*>(dst);
+    // Samples are stored through byte addresses: the caller's buffer need
+    // not be aligned to the 16-bit sample.
+    using Sample = decltype(readTiled<TenBit>(src, 0, 0, 0));
+    unsigned char* out = static_cast<unsigned char*>(dst);
     const uint32_t at = r * pitch + c;
-    out[at] = readTiled<TenBit>(src, r, c, tilesPerRow);
+    storeUnaligned(out + sizeof(Sample) * at, readTiled<TenBit>(src, r, c, tilesPerRow));
     if (!withChroma || chroma == kTiledChromaNone) return;
     const auto v = readTiled<TenBit>(src + chromaStart, r, c, tilesPerRow);
     if (chroma == kTiledChromaInterleaved) {
-        out[lumaSize + at] = v;
+        storeUnaligned(out + sizeof(Sample) * (lumaSize + at), v);
     } else {
         // U at even columns, V at odd ones; each plane has half the pitch.
         const uint32_t plane = (c & 1u) ? lumaSize + lumaSize / 4u : lumaSize;
-        out[plane + at / 2u] = v;
+        storeUnaligned(out + sizeof(Sample) * (plane + at / 2u), v);
     }
 }
 

@@ -93,7 +93,7 @@ TurnPlanes turnPlanes(const ztg2dSurfaceBase& s, const TurnLayout& L) {
 }  // namespace
 
 ztError_t rotateSurface(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dRotation rot,
-                        RotateStub (*stub)(int family, int rot)) {
+                        RotateLauncher launch) {
     if (dest == nullptr) return ztErrorInvalidValue;
     const int family = rotationFamilyOf(src.format());
     if (family < 0) {
@@ -105,7 +105,7 @@ ztError_t rotateSurface(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dRota
     const ztError_t status = checkTurn(src, *dest, family, r != ztg2dRotation180Degree);
     if (status != ztSuccess) return status;
     if (src.width() == 0 || src.height() == 0) return ztSuccess;
-    launchRotate(stub(family, r), r, src.getChannel(), dest->getChannel(), src.stream());
+    launch(family, r, src.getChannel(), dest->getChannel(), src.stream());
     return ztSuccess;
 }
 

@@ -25,28 +25,14 @@ ZT_ROTATE_KERNELS(NV12, kTurnNV12)
 
 #undef ZT_ROTATE_KERNELS
 
-RotateStub rotateImageStub(int family, int rot) {
-    static constexpr RotateStub kRGBA[] = {ztLaunchStub<rotateImage90DegreeRGBA>,
-                                           ztLaunchStub<rotateImage180DegreeRGBA>,
-                                           ztLaunchStub<rotateImage270DegreeRGBA>};
-    static constexpr RotateStub kI420[] = {ztLaunchStub<rotateImage90DegreeI420>,
-                                           ztLaunchStub<rotateImage180DegreeI420>,
-                                           ztLaunchStub<rotateImage270DegreeI420>};
-    static constexpr RotateStub kNV12[] = {ztLaunchStub<rotateImage90DegreeNV12>,
-                                           ztLaunchStub<rotateImage180DegreeNV12>,
-                                           ztLaunchStub<rotateImage270DegreeNV12>};
-    const RotateStub* stubs = family == kTurnRGBA ? kRGBA : family == kTurnI420 ? kI420 : kNV12;
-    return stubs[rot - 1];
-}
-
-void launchRotate(RotateStub stub, int rot, const channelDescription_st& src, const channelDescription_st& dst,
-                  ztStream_t stream) {
-    const uint32_t w = static_cast<uint32_t>(src.width), h = static_cast<uint32_t>(src.height);
-    const bool quarter = rot != 2;
-    const dim3 grid = quarter ? dim3((w + 15u) >> 4, (h + 15u) >> 4, 1) : gridFor(w * h);
-    const dim3 block = quarter ? dim3(16, 16, 1) : blockFor();
-    if (__ztPushCallConfiguration(grid, block, 0, stream) != 0) return;
-    stub(src, dst);
+void rotateImageLaunch(int family, int rot, const channelDescription_st& src, const channelDescription_st& dst,
+                       ztStream_t stream) {
+    if (family == kTurnRGBA)
+        launchRotate<rotateImage90DegreeRGBA, rotateImage180DegreeRGBA, rotateImage270DegreeRGBA>(rot, src, dst, stream);
+    else if (family == kTurnI420)
+        launchRotate<rotateImage90DegreeI420, rotateImage180DegreeI420, rotateImage270DegreeI420>(rot, src, dst, stream);
+    else
+        launchRotate<rotateImage90DegreeNV12, rotateImage180DegreeNV12, rotateImage270DegreeNV12>(rot, src, dst, stream);
 }
 
 // ---- Transposition ----------------------------------------------------------------

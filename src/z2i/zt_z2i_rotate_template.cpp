@@ -5,16 +5,19 @@
 namespace ztg2d {
 
 template <int F>
-RotateStub rotateTemplateStub(int, int rot) {
+void rotateTemplateLaunch(int, int rot, const channelDescription_st& src, const channelDescription_st& dst,
+                          ztStream_t stream) {
     constexpr ztg2dFormat kFormat = static_cast<ztg2dFormat>(F);
-    static constexpr RotateStub kStubs[] = {ztLaunchStub<rotateTemplate<kFormat, ztg2dRotationRight90Degree>>,
-                                            ztLaunchStub<rotateTemplate<kFormat, ztg2dRotation180Degree>>,
-                                            ztLaunchStub<rotateTemplate<kFormat, ztg2dRotationLeft90Degree>>};
-    return kStubs[rot - 1];
+    launchRotate<rotateTemplate<kFormat, ztg2dRotationRight90Degree>, rotateTemplate<kFormat, ztg2dRotation180Degree>,
+                 rotateTemplate<kFormat, ztg2dRotationLeft90Degree>>(rot, src, dst, stream);
 }
 
-template RotateStub rotateTemplateStub<ztg2dFormatRGBA8888>(int, int);
-template RotateStub rotateTemplateStub<ztg2dFormatI420>(int, int);
-template RotateStub rotateTemplateStub<ztg2dFormatNV12>(int, int);
+#define ZT_ROTATE_TEMPLATE_INSTANCE(F)                                                                        \
+    template void rotateTemplateLaunch<F>(int, int, const channelDescription_st&, const channelDescription_st&, \
+                                          ztStream_t);
+ZT_ROTATE_TEMPLATE_INSTANCE(ztg2dFormatRGBA8888)
+ZT_ROTATE_TEMPLATE_INSTANCE(ztg2dFormatI420)
+ZT_ROTATE_TEMPLATE_INSTANCE(ztg2dFormatNV12)
+#undef ZT_ROTATE_TEMPLATE_INSTANCE
 
 }  // namespace ztg2d

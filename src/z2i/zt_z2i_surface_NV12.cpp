@@ -31,7 +31,7 @@ ztError_t ztg2dSurfaceNV12::blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitPara
 }
 
 ztError_t ztg2dSurfaceNV12::rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) {
-    return ztg2d::rotateSurface(*this, dest, rot, ztg2d::rotateTemplateStub<ztg2dFormatNV12>);
+    return ztg2d::rotateSurface(*this, dest, rot, ztg2d::rotateTemplateLaunch<ztg2dFormatNV12>);
 }
 ztError_t ztg2dSurfaceNV12::overlay(ztg2dSurfaceBase* dest, ztg2dSurfOverlayParamDesc* pParamDesc) {
     return ztg2d::classOverlay<ztg2dFormatNV12>(*this, dest, pParamDesc);

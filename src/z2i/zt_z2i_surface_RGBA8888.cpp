@@ -31,7 +31,7 @@ ztError_t ztg2dSurfaceRGBA8888::blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlit
 }
 
 ztError_t ztg2dSurfaceRGBA8888::rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) {
-    return ztg2d::rotateSurface(*this, dest, rot, ztg2d::rotateTemplateStub<ztg2dFormatRGBA8888>);
+    return ztg2d::rotateSurface(*this, dest, rot, ztg2d::rotateTemplateLaunch<ztg2dFormatRGBA8888>);
 }
 ztError_t ztg2dSurfaceRGBA8888::overlay(ztg2dSurfaceBase* dest, ztg2dSurfOverlayParamDesc* pParamDesc) {
     return ztg2d::classOverlay<ztg2dFormatRGBA8888>(*this, dest, pParamDesc);

@@ -125,7 +125,7 @@ ztError_t ztg2dSurfaceBase::I420ConvertNV12(channelDescription src, channelDescr
 }
 ztError_t ztg2dSurfaceBase::transpose(ztg2dSurfaceBase* dest) { return ztg2d::transposeSurface(*this, dest); }
 ztError_t ztg2dSurfaceBase::rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) {
-    return ztg2d::rotateSurface(*this, dest, rot, ztg2d::rotateImageStub);
+    return ztg2d::rotateSurface(*this, dest, rot, ztg2d::rotateImageLaunch);
 }
 
 // ---- Fill ---------------------------------------------------------------------

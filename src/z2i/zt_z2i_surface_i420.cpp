@@ -31,7 +31,7 @@ ztError_t ztg2dSurfaceI420::blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitPara
 }
 
 ztError_t ztg2dSurfaceI420::rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) {
-    return ztg2d::rotateSurface(*this, dest, rot, ztg2d::rotateTemplateStub<ztg2dFormatI420>);
+    return ztg2d::rotateSurface(*this, dest, rot, ztg2d::rotateTemplateLaunch<ztg2dFormatI420>);
 }
 ztError_t ztg2dSurfaceI420::overlay(ztg2dSurfaceBase* dest, ztg2dSurfOverlayParamDesc* pParamDesc) {
     return ztg2d::classOverlay<ztg2dFormatI420>(*this, dest, pParamDesc);
