@@ -348,6 +348,29 @@ TEST(TemplateBlitLayouts, SourceRectanglesAtTheBordersReadInsideTheSurface) {
     }
 }
 
+TEST(TemplateBlitLayouts, PaddedSourcesIntoExactDestinationsStayInside) {
+    // Sources whose rows are longer than their samples (every tap, the
+    // bicubic ones included, must follow each plane's stride), blitted whole
+    // into exactly sized destinations: the last block of every row and
+    // column is written and no byte past a plane is touched.
+    const int sw = 10, sh = 6, dw = 16, dh = 16;
+    for (ztg2dFormat cls : kClasses) {
+        TestSurface src(cls, sw, sh, 12, 0);
+        fillRandom(src, 31u + cls);
+        const ztg2dRectangle S = rect(0, 0, sw - 1, sh - 1), D = rect(0, 0, dw - 1, dh - 1);
+        for (ztg2dFilterBlitType f : kFilters)
+            for (const DstLayout& l : kLayouts)
+                for (ztg2dRotation r : {ztg2dRotation0Degree, ztg2dRotationLeft90Degree}) {
+                    TestSurface dst(l.format, dw, dh, 0);
+                    const std::string what = name(cls, f, l, r, sw, sh) + " padded";
+                    ASSERT_EQ(filterBlit(dst, src, blitRecord(S, D, f, r)), ztSuccess) << what;
+                    expectLayout(dst, l, D, modelBlit(src, S, D, l.block, r, f), what);
+                    EXPECT_TRUE(dst.guardsIntact()) << what;
+                    if (HasFailure()) return;
+                }
+    }
+}
+
 TEST(TemplateBlitLayouts, OnePixelAndDeepDestinationsAreWritten) {
     // Destinations the generic blit refuses (RGBP10, YUV422P10, YUV444P12)
     // are written by the template kernels, with the 10- and 12-bit formulas.
