@@ -12,9 +12,8 @@
 # when their text changes.
 #
 # ZT_TEMPLATE_UNIT_SANITIZE_OPT: extra optimisation flag of the units in
-# sanitizer builds; empty keeps the sanitizer flags' own level (-O1). (Units
-# built with -O0 compile about twice as fast, but their kernels then fail to
-# bind at load: a launch reports an invalid device function.)
+# sanitizer builds; empty keeps the sanitizer flags' own level (-O1). Units
+# built with -O0 bind and run as any other (see test_object_kernels.cpp).
 set(ZT_TEMPLATE_UNIT_SANITIZE_OPT "" CACHE STRING
     "Optimisation of the generated kernel instance units in sanitizer builds")
 

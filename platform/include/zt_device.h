@@ -76,7 +76,14 @@ ZT_HIDDEN inline ztKernelImage* g_kernelList = nullptr;
 ZT_HIDDEN inline ztFatBinaryWrapper g_fatBinary = {ZT_FATBIN_MAGIC, 1, &g_kernelList};
 ZT_HIDDEN inline void** g_fatBinaryHandle = nullptr;
 
-inline void unregisterFatBinaryAtExit() {
+// Everything below is per shared object and hidden: each object that
+// includes this header keeps its own kernel list, device image handle and
+// registration. With default visibility, a call that the compiler does not
+// inline (at -O0, say) binds through the dynamic linker to the first
+// definition loaded, often the executable's: the object's kernels were then
+// registered under another object's image, found no kernel of that name and
+// stayed unbound.
+ZT_HIDDEN inline void unregisterFatBinaryAtExit() {
     if (g_fatBinaryHandle) {
         __ztUnregisterFatBinary(g_fatBinaryHandle);
         g_fatBinaryHandle = nullptr;
@@ -85,7 +92,7 @@ inline void unregisterFatBinaryAtExit() {
 
 // Registers the device image once per shared object; all its translation
 // units share the handle. Runs during load-time initialisation only.
-inline void** fatBinaryHandle() {
+ZT_HIDDEN inline void** fatBinaryHandle() {
     if (!g_fatBinaryHandle) {
         g_fatBinaryHandle = __ztRegisterFatBinary(&g_fatBinary);
         std::atexit(unregisterFatBinaryAtExit);
@@ -94,10 +101,10 @@ inline void** fatBinaryHandle() {
 }
 
 template <auto K>
-struct Kernel;
+struct ZT_HIDDEN Kernel;
 
 template <typename... A, void (*K)(A...)>
-struct Kernel<K> {
+struct ZT_HIDDEN Kernel<K> {
     static_assert((std::is_trivially_copyable_v<A> && ...), "kernel parameters must be trivially copyable");
 
     static constexpr unsigned int count = sizeof...(A);
@@ -196,7 +203,7 @@ struct Kernel<K> {
 };
 
 // Registers a device variable of this shared object under its name.
-struct VarRegistrar {
+struct ZT_HIDDEN VarRegistrar {
     VarRegistrar(void* var, const char* name, size_t size) {
         __ztRegisterVar(fatBinaryHandle(), var, name, size, 0);
     }
@@ -204,7 +211,7 @@ struct VarRegistrar {
 
 // One per translation unit: registers the device image (once) and the
 // translation unit's device heap information.
-struct TranslationUnitRegistrar {
+struct ZT_HIDDEN TranslationUnitRegistrar {
     TranslationUnitRegistrar() {
         __ztRegisterVar(fatBinaryHandle(), ztDeviceMemoryInfo, "ztDeviceMemoryInfo", sizeof(ztDevMallocInfo_t), 0);
     }
