@@ -56,6 +56,31 @@ __device__ inline uint32_t roundToIndex(float v) {
     return t + (v - (float)t >= 0.5f ? 1u : 0u);
 }
 
+// True when mapToSource takes region pixel (dx, dy) to the whole position
+// (dx, dy) exactly, and the nearest and bilinear samplers to the source pixel
+// (S.leftTop.x + dx, S.leftTop.y + dy) with no clamp taking effect: no
+// rotation, scale 1 (S as large as the region D), the half-pixel
+// translation back, S inside the w x h surface, and sides far below 2^23,
+// so that (dx + 0.5) - 0.5 and the samplers' sums are exact in single
+// precision. Straight-line arithmetic on the launch's arguments: the
+// compiler tests it once per block of work items, not per item.
+__device__ inline bool unitMapping(const AffineMatrix& scale, const AffineMatrix& rotation,
+                                   const AffineMatrix& translation, const ztg2dRectangle_st& S,
+                                   const ztg2dRectangle_st& D, int32_t w, int32_t h) {
+    const auto identity = [](const AffineMatrix& m, float tx, float ty) {
+        return (m.mat[0][0] == 1.0f) & (m.mat[0][1] == 0.0f) & (m.mat[0][2] == tx) & (m.mat[1][0] == 0.0f) &
+               (m.mat[1][1] == 1.0f) & (m.mat[1][2] == ty);
+    };
+    constexpr int32_t kExact = 1 << 22;
+    const auto within = [](int32_t lo, int32_t v, int32_t hi) { return (lo <= v) & (v < hi); };
+    const int32_t sw = w < kExact ? w : kExact, sh = h < kExact ? h : kExact;
+    return identity(rotation, 0.0f, 0.0f) & identity(scale, 0.0f, 0.0f) & identity(translation, -0.5f, -0.5f) &
+           within(0, S.leftTop.x, sw) & within(S.leftTop.x, S.rightDown.x, sw) & within(0, S.leftTop.y, sh) &
+           within(S.leftTop.y, S.rightDown.y, sh) & within(0, D.leftTop.x, kExact) &
+           within(0, D.leftTop.y, kExact) & (D.rightDown.x - D.leftTop.x == S.rightDown.x - S.leftTop.x) &
+           (D.rightDown.y - D.leftTop.y == S.rightDown.y - S.leftTop.y);
+}
+
 // Source positions of the pixels of a block, in the block's pixel order,
 // from the mapped position (fx, fy) of its first pixel. Subsampled layouts
 // sample whole source blocks: integer positions aligned like the destination

@@ -294,24 +294,42 @@ constexpr std::array<Handle, kTemplateDstCount> destinationTable() {
 // one colour. Positions are clamped as the filters define; every tap is then
 // clamped into the source surface, so no filter reads outside it, whatever
 // the rectangle and however small the surface.
+// Samplers with kWholePositions give their result as the components of
+// Source turned into a colour, and at a whole position whose clamps take no
+// effect those components are the source pixel's own. Nearest reads one
+// pixel, which `index` picks; the others compute the components
+// (`components`).
 template <int SRC>
 struct ZT_HIDDEN NearestSampler {
+    static constexpr bool kWholePositions = true;
+    static constexpr bool kIndexed = true;
+    using Source = SourcePixel<SRC>;
+    __device__ static __forceinline__ void index(const channelDescription_st& src, const ztg2dRectangle_st& S,
+                                                 float x, float y, uint32_t& px, uint32_t& py) {
+        const float cx = clampPosition(x, S.rightDown.x), cy = clampPosition(y, S.rightDown.y);
+        px = clampIndex(roundToIndex(cx + (float)S.leftTop.x), src.width);
+        py = clampIndex(roundToIndex(cy + (float)S.leftTop.y), src.height);
+    }
     __device__ ZT_TEMPLATE_PART SinglePixel operator()(const channelDescription_st& src,
                                                        const ztg2dRectangle_st& S, float x, float y) const {
-        const float cx = clampPosition(x, S.rightDown.x), cy = clampPosition(y, S.rightDown.y);
-        const uint32_t px = clampIndex(roundToIndex(cx + (float)S.leftTop.x), src.width);
-        const uint32_t py = clampIndex(roundToIndex(cy + (float)S.leftTop.y), src.height);
-        return SourcePixel<SRC>::read(src, px, py);
+        uint32_t px, py;
+        index(src, S, x, y, px, py);
+        return Source::read(src, px, py);
     }
 };
 
 // Bilinear: the four taps around the clamped position, each component
-// interpolated in float and cut to 8 bits along x, then along y.
+// interpolated in float and cut to 8 bits along x, then along y. At a whole
+// position both fractions are 0: the result is the first tap unchanged.
 template <int SRC>
 struct ZT_HIDDEN BilinearSampler {
-    __device__ ZT_TEMPLATE_PART SinglePixel operator()(const channelDescription_st& src,
-                                                       const ztg2dRectangle_st& S, float x, float y) const {
-        using P = SourcePixel<SRC>;
+    static constexpr bool kWholePositions = true;
+    static constexpr bool kIndexed = false;
+    using Source = SourcePixel<SRC>;
+    __device__ static ZT_TEMPLATE_PART void components(const channelDescription_st& src,
+                                                       const ztg2dRectangle_st& S, float x, float y,
+                                                       uint32_t v[Source::kComponents]) {
+        using P = Source;
         const float cx = clampPosition(x, S.rightDown.x), cy = clampPosition(y, S.rightDown.y);
         const int x0 = (int)floorf(cx + (float)S.leftTop.x);
         const int y0 = (int)floorf(cy + (float)S.leftTop.y);
@@ -326,13 +344,17 @@ struct ZT_HIDDEN BilinearSampler {
         P::fetch(src, X1, Y0, c10);
         P::fetch(src, X0, Y1, c01);
         P::fetch(src, X1, Y1, c11);
-        uint32_t v[P::kComponents];
         for (int k = 0; k < P::kComponents; ++k) {
             const uint32_t top = (uint32_t)(bx * (float)c00[k] + ax * (float)c10[k]) & 0xFFu;
             const uint32_t bottom = (uint32_t)(bx * (float)c01[k] + ax * (float)c11[k]) & 0xFFu;
             v[k] = (uint32_t)(by * (float)top + ay * (float)bottom) & 0xFFu;
         }
-        return P::toPixel(v);
+    }
+    __device__ __forceinline__ SinglePixel operator()(const channelDescription_st& src, const ztg2dRectangle_st& S,
+                                                      float x, float y) const {
+        uint32_t v[Source::kComponents];
+        components(src, S, x, y, v);
+        return Source::toPixel(v);
     }
 };
 
@@ -340,6 +362,7 @@ struct ZT_HIDDEN BilinearSampler {
 // centre and fraction by the surface's size, not by S.
 template <int SRC>
 struct ZT_HIDDEN BicubicSampler {
+    static constexpr bool kWholePositions = false;
     __device__ ZT_TEMPLATE_PART SinglePixel operator()(const channelDescription_st& src,
                                                        const ztg2dRectangle_st& S, float x, float y) const {
         using P = SourcePixel<SRC>;
@@ -400,6 +423,40 @@ struct SamplerOfFilter<FILTER_BLIT_BICUBIC, SRC> {
     using type = BicubicSampler<SRC>;
 };
 
+// The colour of the one-pixel block at region offset (dx, dy). In a 1:1 blit
+// without rotation (unitMapping), a sampler with whole positions gives the
+// components of the pixel at the same offset in S: they are read directly,
+// without the float mapping and the sampler's float work, and converted by
+// the same code as the sampled ones. Block layouts always take the float
+// path (blitTemplateBlock): a second copy of their reads in every instance
+// costs more build time than the rarer 1:1 blits into them gain.
+template <typename T>
+__device__ __forceinline__ SinglePixel sampleOnePixel(const T& samplerFunc, const channelDescription_st& src,
+                                                      const AffineMatrix& scale, const AffineMatrix& rotation,
+                                                      const AffineMatrix& translation, const ztg2dRectangle_st& srcRect,
+                                                      const ztg2dRectangle_st& dstRect, uint32_t dx, uint32_t dy) {
+    float fx, fy;
+    if constexpr (T::kWholePositions) {
+        using P = typename T::Source;
+        const bool unit = unitMapping(scale, rotation, translation, srcRect, dstRect, src.width, src.height);
+        uint32_t px = (uint32_t)srcRect.leftTop.x + dx, py = (uint32_t)srcRect.leftTop.y + dy;
+        uint32_t v[P::kComponents];
+        if (!unit) {
+            mapToSource(scale, rotation, translation, dx, dy, fx, fy);
+            if constexpr (T::kIndexed)
+                T::index(src, srcRect, fx, fy, px, py);
+            else
+                T::components(src, srcRect, fx, fy, v);
+        }
+        // One read for both ways of choosing the pixel.
+        if (unit || T::kIndexed) P::fetch(src, px, py, v);
+        return P::toPixel(v);
+    } else {
+        mapToSource(scale, rotation, translation, dx, dy, fx, fy);
+        return samplerFunc(src, srcRect, fx, fy);
+    }
+}
+
 // One work item: the destination block of item t, its source positions
 // (4:2:2, 4:1:1 and 4:4:0 blocks as runs), the samples, the blend and the
 // store.
@@ -413,13 +470,17 @@ __device__ __forceinline__ void blitTemplateBlock(const T& samplerFunc, const U&
     constexpr pixel::Layout L = Fmt::kLayout;
     const uint32_t mw = (uint32_t)(dstRect.rightDown.x - dstRect.leftTop.x + 1);
     const BlockOrigin o = blockOrigin<L>(t, clipWidthFor(L, mw), dstRect);
-    float fx, fy;
-    mapToSource(scale, rotation, translation, o.x - (uint32_t)dstRect.leftTop.x, o.y - (uint32_t)dstRect.leftTop.y,
-                fx, fy);
-    float px[Fmt::kPixels], py[Fmt::kPixels];
-    samplePositions<L, true>(fx, fy, rotation, px, py);
+    const uint32_t dx = o.x - (uint32_t)dstRect.leftTop.x, dy = o.y - (uint32_t)dstRect.leftTop.y;
     SinglePixel c[Fmt::kPixels];
-    for (uint32_t k = 0; k < Fmt::kPixels; ++k) c[k] = samplerFunc(src, srcRect, px[k], py[k]);
+    if constexpr (L == pixel::Layout::Pixel) {
+        c[0] = sampleOnePixel(samplerFunc, src, scale, rotation, translation, srcRect, dstRect, dx, dy);
+    } else {
+        float fx, fy;
+        mapToSource(scale, rotation, translation, dx, dy, fx, fy);
+        float px[Fmt::kPixels], py[Fmt::kPixels];
+        samplePositions<L, true>(fx, fy, rotation, px, py);
+        for (uint32_t k = 0; k < Fmt::kPixels; ++k) c[k] = samplerFunc(src, srcRect, px[k], py[k]);
+    }
     assignFunc.template store<DST, BLEND>(dst, o.x, o.y, c);
 }
 

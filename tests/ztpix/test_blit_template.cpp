@@ -348,6 +348,39 @@ TEST(TemplateBlitLayouts, SourceRectanglesAtTheBordersReadInsideTheSurface) {
     }
 }
 
+TEST(TemplateBlitLayouts, OneToOneBetweenOffsetRectanglesMatchesTheModel) {
+    // Equal-sized source rectangles and regions away from the corners (one
+    // ending at the surface's last column and row), straight and turned
+    // half-way: every pixel of the region takes the source pixel at its own
+    // offset, as the float mapping gives it.
+    struct Geometry {
+        ztg2dRectangle S, D;
+        ztg2dRotation r;
+    } geometries[] = {
+        {rect(3, 1, 10, 6), rect(5, 7, 12, 12), ztg2dRotation0Degree},
+        {rect(6, 4, 13, 9), rect(0, 3, 7, 8), ztg2dRotation0Degree},
+        {rect(3, 1, 10, 6), rect(5, 7, 12, 12), ztg2dRotation180Degree},
+    };
+    for (ztg2dFormat cls : kClasses) {
+        TestSurface src(cls, 14, 10, 2, 0);
+        fillRandom(src, 41u + cls);
+        for (const Geometry& g : geometries)
+            for (ztg2dFilterBlitType f : kFilters) {
+                const DstLayout& l = kLayouts[0];  // one pixel per block
+                TestSurface dst(l.format, 16, 16);
+                const auto before = dst.snapshot();
+                const std::string what = name(cls, f, l, g.r, 14, 10) + " offset";
+                ASSERT_EQ(filterBlit(dst, src, blitRecord(g.S, g.D, f, g.r)), ztSuccess) << what;
+                expectLayout(dst, l, g.D, modelBlit(src, g.S, g.D, l.block, g.r, f), what);
+                EXPECT_TRUE(
+                    dst.untouchedOutside(before, g.D.leftTop.x, g.D.leftTop.y, g.D.rightDown.x, g.D.rightDown.y))
+                    << what;
+                EXPECT_TRUE(dst.guardsIntact()) << what;
+                if (HasFailure()) return;
+            }
+    }
+}
+
 TEST(TemplateBlitLayouts, PaddedSourcesIntoExactDestinationsStayInside) {
     // Sources whose rows are longer than their samples (every tap, the
     // bicubic ones included, must follow each plane's stride), blitted whole
