@@ -357,12 +357,13 @@ TEST(TemplateBlitLayouts, OneToOneBetweenOffsetRectanglesMatchesTheModel) {
         ztg2dRectangle S, D;
         ztg2dRotation r;
     } geometries[] = {
-        {rect(3, 1, 10, 6), rect(5, 7, 12, 12), ztg2dRotation0Degree},
+        // Source corners on the 2 x 2 grid, which I420 and NV12 sources keep.
+        {rect(2, 2, 9, 7), rect(5, 7, 12, 12), ztg2dRotation0Degree},
         {rect(6, 4, 13, 9), rect(0, 3, 7, 8), ztg2dRotation0Degree},
-        {rect(3, 1, 10, 6), rect(5, 7, 12, 12), ztg2dRotation180Degree},
+        {rect(2, 2, 9, 7), rect(5, 7, 12, 12), ztg2dRotation180Degree},
     };
     for (ztg2dFormat cls : kClasses) {
-        TestSurface src(cls, 14, 10, 2, 0);
+        TestSurface src(cls, 14, 10, 12, 0);
         fillRandom(src, 41u + cls);
         for (const Geometry& g : geometries)
             for (ztg2dFilterBlitType f : kFilters) {
