@@ -13,8 +13,12 @@ example:
 # platform's and the library's tests under ThreadSanitizer.
 test: test-release test-asan test-tsan
 
+# The Release test tree; consumer-check installs from it too (its library is
+# configured as make install's, only the tests are added).
+TEST_RELEASE_CONFIGURE = cmake -S . -B $(BUILD)/test-release -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_BENCH=OFF
+
 test-release:
-	cmake -S . -B $(BUILD)/test-release -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_BENCH=OFF
+	$(TEST_RELEASE_CONFIGURE)
 	cmake --build $(BUILD)/test-release -j $(JOBS)
 	cd $(BUILD)/test-release && ctest --output-on-failure -j $(JOBS)
 
@@ -58,8 +62,12 @@ install:
 
 # Installs into a temporary prefix, builds a small application against it
 # with find_package and with pkg-config, and runs both without LD_LIBRARY_PATH.
+# The library comes from the Release test tree (built there only if make test
+# has not built it already), so CI does not compile it once more.
 consumer-check:
-	BUILD=$(BUILD) JOBS=$(JOBS) tests/consumer/check.sh
+	$(TEST_RELEASE_CONFIGURE)
+	cmake --build $(BUILD)/test-release -j $(JOBS) --target ztpix
+	BUILD=$(BUILD) JOBS=$(JOBS) ZT_INSTALL_TREE=$(BUILD)/test-release tests/consumer/check.sh
 
 # Compiles the kernel sources for a GPU target with the HIP compiler (hipcc),
 # device side only, and links the device objects: a check that the kernels

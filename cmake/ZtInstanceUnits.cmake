@@ -11,11 +11,14 @@
 # <unit name>_<value>_<value>... in the build tree. Units are rewritten only
 # when their text changes.
 #
-# ZT_TEMPLATE_UNIT_SANITIZE_OPT: extra optimisation flag of the units in
-# sanitizer builds; empty keeps the sanitizer flags' own level (-O1). Units
-# built with -O0 bind and run as any other (see test_object_kernels.cpp).
-set(ZT_TEMPLATE_UNIT_SANITIZE_OPT "" CACHE STRING
-    "Optimisation of the generated kernel instance units in sanitizer builds")
+# ZT_TEMPLATE_UNIT_SANITIZE_OPT: flags added to the units in sanitizer builds
+# (after the sanitizer flags, so they win). The default, -O0 -g1, compiles a
+# unit in well under half the time of -O1 -g, keeps every unit instrumented
+# and keeps functions, file and line numbers in sanitizer reports. Empty
+# keeps the build's own -O1. Units built with -O0 bind and run as any other
+# (see test_object_kernels.cpp).
+set(ZT_TEMPLATE_UNIT_SANITIZE_OPT "-O0 -g1" CACHE STRING
+    "Flags of the generated kernel instance units in sanitizer builds")
 
 function(zt_add_instance_units target unit_template unit_name)
   cmake_parse_arguments(ARG "" "" "AXES" ${ARGN})
@@ -58,6 +61,7 @@ function(zt_add_instance_units target unit_template unit_name)
   endforeach()
   target_sources(${target} PRIVATE ${units})
   if(ZT_SANITIZE AND ZT_TEMPLATE_UNIT_SANITIZE_OPT)
-    set_source_files_properties(${units} PROPERTIES COMPILE_OPTIONS "${ZT_TEMPLATE_UNIT_SANITIZE_OPT}")
+    separate_arguments(unit_opts UNIX_COMMAND "${ZT_TEMPLATE_UNIT_SANITIZE_OPT}")
+    set_source_files_properties(${units} PROPERTIES COMPILE_OPTIONS "${unit_opts}")
   endif()
 endfunction()

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs libztpix into a temporary prefix with `make install`, then builds
-# the consumer application (app.cpp) against the installed tree twice, through
-# the CMake package and through pkg-config, and runs each build without
-# LD_LIBRARY_PATH. Build trees go to $BUILD/release (the library, shared with
-# `make example`) and $BUILD/consumer (the applications).
+# Installs libztpix into a temporary prefix, then builds the consumer
+# application (app.cpp) against the installed tree twice, through the CMake
+# package and through pkg-config, and runs each build without LD_LIBRARY_PATH.
+# With ZT_INSTALL_TREE set (make consumer-check sets the Release test tree)
+# the install comes from that already built tree; otherwise `make install`
+# builds the library in $BUILD/release (shared with `make example`). The
+# applications are built in $BUILD/consumer.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -14,7 +16,11 @@ out="$build/consumer"
 
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
-make -C "$root" install PREFIX="$prefix" BUILD="$build" JOBS="$jobs"
+if [ -n "${ZT_INSTALL_TREE:-}" ]; then
+  cmake --install "$ZT_INSTALL_TREE" --prefix "$prefix"
+else
+  make -C "$root" install PREFIX="$prefix" BUILD="$build" JOBS="$jobs"
+fi
 unset LD_LIBRARY_PATH
 rm -rf "$out"
 mkdir -p "$out"

@@ -996,16 +996,27 @@ std::vector<uint64_t> scheduledDigests(std::vector<std::string>* what) {
 
 const char kDigestFileVariable[] = "ZTPIX_SCHEDULE_DIGESTS";
 
-// Runs this binary's digest writer with ZT_SCHEDULE set to `schedule` (unset
-// when empty) and returns the digests it wrote; none when the run failed.
-std::vector<uint64_t> digestsUnder(const std::string& schedule, std::string& failure) {
+// A run of this binary's digest writer in a child process with ZT_SCHEDULE
+// set to `schedule` (unset when empty): started by startDigests, read back
+// by digestsOf, so that several runs overlap.
+struct DigestRun {
+    std::string schedule;
+    std::string path;
+    pid_t pid = -1;
+    std::string failure;
+};
+
+DigestRun startDigests(const std::string& schedule) {
+    DigestRun run;
+    run.schedule = schedule;
     char path[] = "/tmp/ztpix_schedule_XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) {
-        failure = "no temporary file";
-        return {};
+        run.failure = "no temporary file";
+        return run;
     }
     close(fd);
+    run.path = path;
     // The child's environment: this one without the schedule and without
     // GoogleTest's settings (output files, shards).
     std::vector<std::string> env;
@@ -1017,7 +1028,7 @@ std::vector<uint64_t> digestsUnder(const std::string& schedule, std::string& fai
         env.push_back(v);
     }
     if (!schedule.empty()) env.push_back("ZT_SCHEDULE=" + schedule);
-    env.push_back(std::string(kDigestFileVariable) + "=" + path);
+    env.push_back(std::string(kDigestFileVariable) + "=" + run.path);
     std::vector<char*> envp;
     for (std::string& v : env) envp.push_back(v.data());
     envp.push_back(nullptr);
@@ -1028,18 +1039,25 @@ std::vector<uint64_t> digestsUnder(const std::string& schedule, std::string& fai
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
+    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()) == 0) run.pid = pid;
     posix_spawn_file_actions_destroy(&actions);
+    return run;
+}
+
+// Waits for the run and returns the digests it wrote; none when it failed
+// (with the reason in run.failure).
+std::vector<uint64_t> digestsOf(DigestRun& run) {
+    if (run.path.empty()) return {};
     int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        failure = "the run under ZT_SCHEDULE=" + schedule + " failed (status " + std::to_string(status) + ")";
-        unlink(path);
+    if (run.pid < 0 || waitpid(run.pid, &status, 0) != run.pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        run.failure = "the run under ZT_SCHEDULE=" + run.schedule + " failed (status " + std::to_string(status) + ")";
+        unlink(run.path.c_str());
         return {};
     }
     std::vector<uint64_t> digests;
-    std::ifstream in(path);
+    std::ifstream in(run.path);
     for (uint64_t v; in >> v;) digests.push_back(v);
-    unlink(path);
+    unlink(run.path.c_str());
     return digests;
 }
 
@@ -1053,16 +1071,21 @@ TEST(RandomArgumentsSchedule, DISABLED_WriteDigests) {
 }
 
 TEST(RandomArgumentsSchedule, SameBytesUnderEverySchedule) {
-    std::vector<std::string> what;
-    const std::vector<uint64_t> own = scheduledDigests(&what);
     const char* mine = std::getenv("ZT_SCHEDULE");
     const std::string ownSchedule =
         mine != nullptr && (std::strcmp(mine, "reverse") == 0 || std::strcmp(mine, "shuffle") == 0) ? mine : "";
-    for (const std::string schedule : {"", "reverse", "shuffle"}) {
-        if (schedule == ownSchedule) continue;
-        std::string failure;
-        const std::vector<uint64_t> other = digestsUnder(schedule, failure);
-        ASSERT_EQ(other.size(), own.size()) << failure;
+    // The other schedules run in child processes while this one computes
+    // its own digests.
+    std::vector<DigestRun> runs;
+    for (const std::string schedule : {"", "reverse", "shuffle"})
+        if (schedule != ownSchedule) runs.push_back(startDigests(schedule));
+    std::vector<std::string> what;
+    const std::vector<uint64_t> own = scheduledDigests(&what);
+    for (DigestRun& run : runs) {
+        const std::vector<uint64_t> other = digestsOf(run);
+        EXPECT_EQ(other.size(), own.size()) << run.failure;
+        if (other.size() != own.size()) continue;
+        const std::string& schedule = run.schedule;
         const std::string name = schedule.empty() ? "the default schedule" : "ZT_SCHEDULE=" + schedule;
         const std::string ownName = ownSchedule.empty() ? "the default schedule" : "ZT_SCHEDULE=" + ownSchedule;
         for (size_t i = 0; i < own.size(); ++i) {
