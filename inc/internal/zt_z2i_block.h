@@ -49,16 +49,51 @@ struct BlockOrigin {
     uint32_t x, y;
 };
 
+// Origin of block bx of block row by of the rectangle `clip`.
+template <pixel::Layout L>
+__device__ __forceinline__ BlockOrigin blockOriginAt(uint32_t bx, uint32_t by, const ztg2dRectangle_st& clip) {
+    using B = BlockShape<L>;
+    return BlockOrigin{(static_cast<uint32_t>(clip.leftTop.x) + B::w * bx) & B::maskX,
+                       (static_cast<uint32_t>(clip.leftTop.y) + B::h * by) & B::maskY};
+}
+
 // Origin of the block of work item t, with `clipwidth` blocks per row of the
 // rectangle `clip`. t must be below the number of work items, so clipwidth is
 // not 0.
 template <pixel::Layout L>
 __device__ __forceinline__ BlockOrigin blockOrigin(uint32_t t, uint32_t clipwidth, const ztg2dRectangle_st& clip) {
-    using B = BlockShape<L>;
     const uint32_t by = t / clipwidth;
-    const uint32_t bx = t - by * clipwidth;
-    return BlockOrigin{(static_cast<uint32_t>(clip.leftTop.x) + B::w * bx) & B::maskX,
-                       (static_cast<uint32_t>(clip.leftTop.y) + B::h * by) & B::maskY};
+    return blockOriginAt<L>(t - by * clipwidth, by, clip);
+}
+
+// A divisor fixed for a launch with its reciprocal m = floor((2^32 - 1) / d):
+// a work item divides by one multiplication and at most one correction
+// instead of an integer division. Computed where the compiler can take it
+// out of the block loop (before any early return of the kernel).
+struct LaunchDivisor {
+    uint32_t d, m;
+};
+
+// The divisor d; 0 (no work items to divide) is taken as 1.
+__device__ __forceinline__ LaunchDivisor launchDivisor(uint32_t d) {
+    const uint32_t n = d != 0 ? d : 1u;
+    return LaunchDivisor{n, 0xFFFFFFFFu / n};
+}
+
+// t / v.d for every 32-bit t. Since 2^32 - d m lies in [1, d], t m / 2^32
+// falls short of t / d by at most t / 2^32 < 1: the product's high word is
+// the quotient or one below it, and the remainder tells which.
+__device__ __forceinline__ uint32_t divideBy(uint32_t t, const LaunchDivisor& v) {
+    const uint32_t q = static_cast<uint32_t>((static_cast<uint64_t>(t) * v.m) >> 32);
+    return t - q * v.d >= v.d ? q + 1 : q;
+}
+
+// blockOrigin with the blocks per row as a launch divisor.
+template <pixel::Layout L>
+__device__ __forceinline__ BlockOrigin blockOrigin(uint32_t t, const LaunchDivisor& clipwidth,
+                                                   const ztg2dRectangle_st& clip) {
+    const uint32_t by = divideBy(t, clipwidth);
+    return blockOriginAt<L>(t - by * clipwidth.d, by, clip);
 }
 
 // Format value that stands for the surface's own format, looked up at run

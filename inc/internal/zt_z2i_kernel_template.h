@@ -457,7 +457,8 @@ __device__ __forceinline__ SinglePixel sampleOnePixel(const T& samplerFunc, cons
     }
 }
 
-// One work item: the destination block of item t, its source positions
+// One work item: the destination block of item t (perRow blocks per row of
+// dstRect), its source positions
 // (4:2:2, 4:1:1 and 4:4:0 blocks as runs), the samples, the blend and the
 // store.
 template <typename T, typename U, int DST, int BLEND>
@@ -465,11 +466,11 @@ __device__ __forceinline__ void blitTemplateBlock(const T& samplerFunc, const U&
                                                   const channelDescription_st& src, const channelDescription_st& dst,
                                                   const AffineMatrix& scale, const AffineMatrix& rotation,
                                                   const AffineMatrix& translation, const ztg2dRectangle_st& srcRect,
-                                                  const ztg2dRectangle_st& dstRect, uint32_t t) {
+                                                  const ztg2dRectangle_st& dstRect, const LaunchDivisor& perRow,
+                                                  uint32_t t) {
     using Fmt = TemplateFormat<DST>;
     constexpr pixel::Layout L = Fmt::kLayout;
-    const uint32_t mw = (uint32_t)(dstRect.rightDown.x - dstRect.leftTop.x + 1);
-    const BlockOrigin o = blockOrigin<L>(t, clipWidthFor(L, mw), dstRect);
+    const BlockOrigin o = blockOrigin<L>(t, perRow, dstRect);
     const uint32_t dx = o.x - (uint32_t)dstRect.leftTop.x, dy = o.y - (uint32_t)dstRect.leftTop.y;
     SinglePixel c[Fmt::kPixels];
     if constexpr (L == pixel::Layout::Pixel) {
@@ -495,10 +496,14 @@ __global__ void BlitTemplate(T samplerFunc, U assignFunc, channelDescription_st 
                              ztg2dRectangle_st srcRect, ztg2dRectangle_st dstRect, uint32_t pixel_size) {
     static_assert(ColorStd == kTemplateColorStd, "the template kernels are built for limited range only");
     if constexpr (TemplateFormat<dstFormat>::kWritable) {
+        // Blocks per row of dstRect, ahead of the early return: the same for
+        // every work item, so the block loop computes its reciprocal once.
+        const LaunchDivisor perRow = launchDivisor(
+            clipWidthFor(TemplateFormat<dstFormat>::kLayout, (uint32_t)(dstRect.rightDown.x - dstRect.leftTop.x + 1)));
         const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
         if (t >= pixel_size) return;
         blitTemplateBlock<T, U, dstFormat, blend>(samplerFunc, assignFunc, src, dst, scale, rotation, translation,
-                                                  srcRect, dstRect, t);
+                                                  srcRect, dstRect, perRow, t);
     }
 }
 
