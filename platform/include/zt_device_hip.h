@@ -28,4 +28,7 @@ inline void ztLaunch(dim3 grid, dim3 block, size_t sharedMem, ztStream_t stream,
     hipLaunchKernelGGL(K, grid, block, static_cast<unsigned int>(sharedMem), stream, std::forward<X>(args)...);
 }
 
+// The compiler's launch machinery has no host symbols of its own to hide.
+#define ZT_HIDDEN_KERNEL_MACHINERY(...)
+
 #define ZT_REGISTER_DEVICE_VARIABLE(var) static_assert(sizeof(var) > 0, "device variable " #var)
