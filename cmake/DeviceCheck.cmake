@@ -41,7 +41,9 @@ file(MAKE_DIRECTORY ${_zt_dc_dir})
 # The same floating-point rules as the host build, so that device code
 # computes what the stand-in computes.
 set(_zt_dc_flags -x hip --offload-arch=${ZT_DEVICE_ARCH} --cuda-device-only -fgpu-rdc -std=c++17 -O3
-  -ffp-contract=off -fno-fast-math -Wno-unused-command-line-argument)
+  -ffp-contract=off -fno-fast-math -Wno-unused-command-line-argument
+  # The instance tables are declared in headers and defined by the units.
+  -Wno-undefined-var-template)
 set(_zt_dc_includes
   "-I$<JOIN:$<TARGET_PROPERTY:ztpix,INCLUDE_DIRECTORIES>,$<SEMICOLON>-I>"
   "-I$<JOIN:$<TARGET_PROPERTY:ztruntime,INTERFACE_INCLUDE_DIRECTORIES>,$<SEMICOLON>-I>")

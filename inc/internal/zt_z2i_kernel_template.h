@@ -270,12 +270,11 @@ __device__ __forceinline__ void blendStoreTemplate(const channelDescription_st& 
     X(33) X(34) X(35) X(36) X(37) X(38) X(39) X(40) X(41) X(42) X(43) X(44) X(45) X(46) X(47) X(48) \
     X(49) X(50) X(51)
 
-// Instantiates the launcher of kernel K and the platform's launch machinery
-// of K hidden: instance units instantiate every kernel of theirs this way
-// first, so that no symbol of the instances is exported.
-#define ZT_HIDDEN_KERNEL_INSTANCE(...)            \
-    ZT_HIDDEN_KERNEL_MACHINERY(&__VA_ARGS__)      \
-    template struct ZT_HIDDEN ::ztg2d::Launcher<&__VA_ARGS__>;
+// Instantiates kernel K (ZT_KERNEL_INSTANCE: under the stand-in its launch
+// machinery, hidden; for the device compiler the kernel itself): instance
+// units instantiate every kernel of theirs this way first, so that no symbol
+// of the instances is exported. Their launchers have internal linkage.
+#define ZT_HIDDEN_KERNEL_INSTANCE(...) ZT_KERNEL_INSTANCE(&__VA_ARGS__)
 
 // {Make::template at<-1>(), Make::template at<0>(), ..., Make::template at<51>()}.
 template <typename Handle, typename Make, size_t... I>
