@@ -11,34 +11,39 @@
 # here runs on the CPU stand-in of platform/.
 #
 # Targets:
-#   device-check      the sources selected by ZT_DEVICE_CHECK_SKIP (see below)
+#   device-check      every source but those ZT_DEVICE_CHECK_SKIP leaves out
 #   device-check-all  every source
 #
-# ZT_DEVICE_CHECK_SKIP is a list of regular expressions on source paths
-# (relative to the source or build directory); matching sources are left out
-# of device-check only. It keeps the CI step within its time budget when the
-# generated instance sources are many; device-check-all compiles them all.
+# ZT_DEVICE_CHECK_SKIP and ZT_DEVICE_CHECK_KEEP are lists of regular
+# expressions on source paths (relative to the source or build directory);
+# sources that match a SKIP expression and no KEEP expression are left out of
+# device-check only. They keep the CI step within its time budget: of the
+# generated instance units (each holds one slice of a kernel template for all
+# 53 destination values, so every destination layout) device-check compiles
+# a fixed subset that has every blend, and every class format and sampler,
+# once or more: blit units <class>_<filter>_<blend>, overlay units
+# <class>_<blend>. Every other source, all kernel source files included, is
+# compiled by both targets; device-check-all compiles every unit.
 
 find_program(ZT_HIPCC hipcc REQUIRED)
 find_program(ZT_DEVICE_CLANG NAMES clang-15 clang HINTS /usr/lib/llvm-15/bin REQUIRED)
 set(ZT_DEVICE_ARCH "gfx90a" CACHE STRING "GPU target of the device compile check")
-# Left out for now: sources whose launches still go through hand-pushed
-# launch stubs (ztLaunchStub tables, __ztPushCallConfiguration) or the
-# stand-in's kernel registration (ztdev::Kernel), which the device compiler
-# refuses; device-check-all shows them.
 set(ZT_DEVICE_CHECK_SKIP
   "^instance_units/"
-  "^src/z2i/zt_z2i_draw_(I420|NV12|RGBA8888)\\.cpp$"
-  "^src/z2i/zt_z2i_overlay(_kernel)?\\.cpp$"
-  "^src/z2i/zt_z2i_surface_(NV12|RGBA8888|i420)\\.cpp$"
   CACHE STRING "Regular expressions of sources left out of device-check (not device-check-all)")
+set(ZT_DEVICE_CHECK_KEEP
+  "^instance_units/zt_z2i_blit_instances_(37_0_16|0_2_19|36_3_49|37_2_32|0_3_2|36_0_17)\\.cpp$"
+  "^instance_units/zt_z2i_overlay_instances_(37_16|0_19|36_49|37_32|0_2|36_17)\\.cpp$"
+  CACHE STRING "Regular expressions of sources device-check compiles although a SKIP expression matches")
 
 set(_zt_dc_dir ${CMAKE_BINARY_DIR}/device-objects)
 file(MAKE_DIRECTORY ${_zt_dc_dir})
 # The same floating-point rules as the host build, so that device code
 # computes what the stand-in computes.
 set(_zt_dc_flags -x hip --offload-arch=${ZT_DEVICE_ARCH} --cuda-device-only -fgpu-rdc -std=c++17 -O3
-  -ffp-contract=off -fno-fast-math -Wno-unused-command-line-argument)
+  -ffp-contract=off -fno-fast-math -Wno-unused-command-line-argument
+  # The instance tables are declared in headers and defined by the units.
+  -Wno-undefined-var-template)
 set(_zt_dc_includes
   "-I$<JOIN:$<TARGET_PROPERTY:ztpix,INCLUDE_DIRECTORIES>,$<SEMICOLON>-I>"
   "-I$<JOIN:$<TARGET_PROPERTY:ztruntime,INTERFACE_INCLUDE_DIRECTORIES>,$<SEMICOLON>-I>")
@@ -84,6 +89,11 @@ foreach(src IN LISTS _zt_dc_sources)
   foreach(re IN LISTS ZT_DEVICE_CHECK_SKIP)
     if(rel MATCHES "${re}")
       set(_skip TRUE)
+    endif()
+  endforeach()
+  foreach(re IN LISTS ZT_DEVICE_CHECK_KEEP)
+    if(rel MATCHES "${re}")
+      set(_skip FALSE)
     endif()
   endforeach()
   if(NOT _skip)

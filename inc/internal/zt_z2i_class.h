@@ -137,10 +137,13 @@ public:
 // ---- Selection of the blit kernels of the RGBA8888, NV12 and I420 classes --
 
 namespace ztg2d {
-// Launch stub of a template blit instance for sampler T and writer U.
+// Launcher of a template blit instance for sampler T and writer U: queues the
+// instance with the given configuration on `stream` (zt_z2i_launch.h).
 template <typename T, typename U>
-using BlitTemplateHandle = void (*)(T, U, channelDescription_st, channelDescription_st, AffineMatrix, AffineMatrix,
-                                    AffineMatrix, ztg2dRectangle_st, ztg2dRectangle_st, uint32_t);
+using BlitTemplateHandle = void (*)(dim3 grid, dim3 block, ztStream_t stream, const T&, const U&,
+                                    const channelDescription_st&, const channelDescription_st&, const AffineMatrix&,
+                                    const AffineMatrix&, const AffineMatrix&, const ztg2dRectangle_st&,
+                                    const ztg2dRectangle_st&, const uint32_t&);
 }  // namespace ztg2d
 
 // The instance of sampler T, writer U, class format `src` and destination
@@ -157,9 +160,11 @@ ztg2d::BlitTemplateHandle<T, U> ChooseDstFormatBlit(ztg2dFormat dst, ztg2dBlend 
 // ---- Selection of the overlay kernels of the RGBA8888, NV12 and I420 classes
 
 namespace ztg2d {
-// Launch stub of a template overlay instance.
-using OverlayTemplateHandle = void (*)(channelDescription_st src, channelDescription_st dst, uint32_t dst_rect_width,
-                                       uint32_t size, ztg2dRectangle_st sr, ztg2dRectangle_st dr);
+// Launcher of a template overlay instance: queues the instance with the
+// given configuration on `stream` (zt_z2i_launch.h).
+using OverlayTemplateHandle = void (*)(dim3 grid, dim3 block, ztStream_t stream, const channelDescription_st& src,
+                                       const channelDescription_st& dst, const uint32_t& dst_rect_width,
+                                       const uint32_t& size, const ztg2dRectangle_st& sr, const ztg2dRectangle_st& dr);
 }  // namespace ztg2d
 
 // The overlay instance of class format `src` and destination value `dst` (-1

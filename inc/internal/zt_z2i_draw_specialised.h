@@ -15,30 +15,29 @@ namespace ztg2d {
 
 namespace specialised {
 
-// Launch stubs of the instances of one kernel template for format F, in the
+// Launchers of the instances of one kernel template for format F, in the
 // order of kTemplateDrawBlends.
 template <int F, size_t... I>
-constexpr auto fillStubs(std::index_sequence<I...>) {
-    return std::array{ztLaunchStub<FillTemplate<F, kTemplateDrawBlends[I], kTemplateColorStd>>...};
+constexpr auto fillLaunchers(std::index_sequence<I...>) {
+    return std::array{&Launcher<FillTemplate<F, kTemplateDrawBlends[I], kTemplateColorStd>>::launch...};
 }
 template <int F, size_t... I>
-constexpr auto lineStubs(std::index_sequence<I...>) {
-    return std::array{ztLaunchStub<DrawLineTemplate<F, kTemplateDrawBlends[I], kTemplateColorStd>>...};
+constexpr auto lineLaunchers(std::index_sequence<I...>) {
+    return std::array{&Launcher<DrawLineTemplate<F, kTemplateDrawBlends[I], kTemplateColorStd>>::launch...};
 }
 template <int F, size_t... I>
-constexpr auto boxStubs(std::index_sequence<I...>) {
-    return std::array{ztLaunchStub<DrawBoxTemplate<F, kTemplateDrawBlends[I], kTemplateColorStd>>...};
+constexpr auto boxLaunchers(std::index_sequence<I...>) {
+    return std::array{&Launcher<DrawBoxTemplate<F, kTemplateDrawBlends[I], kTemplateColorStd>>::launch...};
 }
 
 using Blends = std::make_index_sequence<kTemplateDrawBlendCount>;
 
-// Queues the instance of `stubs` that serves `blend` for n work items; none
-// when n is 0 or the launch configuration is refused.
-template <typename Stubs, typename... A>
-void launchInstance(const Stubs& stubs, ztg2dBlend blend, uint32_t n, ztStream_t stream, const A&... args) {
+// Queues the instance of `launchers` that serves `blend` for n work items;
+// none when n is 0.
+template <typename Launchers, typename... A>
+void launchInstance(const Launchers& launchers, ztg2dBlend blend, uint32_t n, ztStream_t stream, const A&... args) {
     if (n == 0) return;
-    if (__ztPushCallConfiguration(gridFor(n), blockFor(), 0, stream) != 0) return;
-    stubs[templateDrawBlendIndex(blend)](args...);
+    launchers[templateDrawBlendIndex(blend)](gridFor(n), blockFor(), stream, args...);
 }
 
 }  // namespace specialised
@@ -49,8 +48,8 @@ ztError_t SpecialisedDraw<Format>::fill(ztg2dSurfaceBase& surface, ztg2dSurfFill
     DrawTarget d;
     const ztError_t status = prepareDraw(surface, pParamDesc->dstRectangle, pParamDesc->blend, pParamDesc->color, d);
     if (status != ztSuccess || d.empty) return status;
-    static constexpr auto stubs = specialised::fillStubs<Format>(specialised::Blends{});
-    specialised::launchInstance(stubs, d.blend,
+    static constexpr auto launchers = specialised::fillLaunchers<Format>(specialised::Blends{});
+    specialised::launchInstance(launchers, d.blend,
                                 imgutils::AdjustBlock(d.width, d.height, static_cast<ztg2dFormat>(Format)),
                                 surface.stream(), d.src, d.rect, d.color);
     return ztSuccess;
@@ -62,8 +61,8 @@ template <int Format>
 ztError_t SpecialisedDraw<Format>::drawLine(ztg2dSurfaceBase& surface, ztg2dSurfLineParamDesc* pLineDesc) {
     return drawLineWith(surface, pLineDesc, false, [&](const DrawTarget& d) {
         if (d.empty) return;
-        static constexpr auto stubs = specialised::lineStubs<Format>(specialised::Blends{});
-        specialised::launchInstance(stubs, d.blend, d.width * d.height, surface.stream(), d.src, pLineDesc->start,
+        static constexpr auto launchers = specialised::lineLaunchers<Format>(specialised::Blends{});
+        specialised::launchInstance(launchers, d.blend, d.width * d.height, surface.stream(), d.src, pLineDesc->start,
                                     pLineDesc->end, pLineDesc->lineThickness, d.color, d.rect);
     });
 }
@@ -72,8 +71,8 @@ template <int Format>
 ztError_t SpecialisedDraw<Format>::drawBox(ztg2dSurfaceBase& surface, ztg2dSurfBoxParamDesc* pBoxDesc) {
     return drawBoxesWith(surface, surface.stream(), pBoxDesc, [&](const DrawTarget& d, ztg2dRectangle* boxes) {
         if (d.empty) return;
-        static constexpr auto stubs = specialised::boxStubs<Format>(specialised::Blends{});
-        specialised::launchInstance(stubs, d.blend,
+        static constexpr auto launchers = specialised::boxLaunchers<Format>(specialised::Blends{});
+        specialised::launchInstance(launchers, d.blend,
                                     imgutils::AdjustBlock(d.width, d.height, static_cast<ztg2dFormat>(Format)),
                                     surface.stream(), d.src, d.rect, boxes, pBoxDesc->boxNum,
                                     pBoxDesc->lineThickness, d.color);

@@ -17,6 +17,7 @@
 #include "zt_device.h"
 #include "zt_z2i_class.h"
 #include "zt_z2i_blit_device.h"
+#include "zt_z2i_launch.h"
 #include "zt_z2i_block.h"
 #include "zt_z2i_pixel.h"
 #include "zt_z2i_types.h"
@@ -254,8 +255,8 @@ __device__ __forceinline__ void blendStoreTemplate(const channelDescription_st& 
 // ---------------------------------------------------------------------------
 //
 // A family of instances is declared by a table template whose static member
-// `handle` lists the launch stubs of one slice of the family for every
-// destination value (-1, then 0 to 51). The header declares the member only;
+// `handle` lists the launchers (Launcher<K>::launch) of one slice of the
+// family for every destination value (-1, then 0 to 51). The header declares the member only;
 // a generated translation unit defines it and instantiates the slice
 // explicitly, so each slice's kernels compile in a unit of their own (see
 // cmake/ZtInstanceUnits.cmake) and the host code that selects an instance
@@ -269,10 +270,11 @@ __device__ __forceinline__ void blendStoreTemplate(const channelDescription_st& 
     X(33) X(34) X(35) X(36) X(37) X(38) X(39) X(40) X(41) X(42) X(43) X(44) X(45) X(46) X(47) X(48) \
     X(49) X(50) X(51)
 
-// Declares the kernel K's launch machinery (stub, block runner,
-// registration) hidden: instance units instantiate every kernel of theirs
-// this way first, so that no symbol of the instances is exported.
-#define ZT_HIDDEN_KERNEL_INSTANCE(...) template struct ZT_HIDDEN ztdev::Kernel<&__VA_ARGS__>;
+// Instantiates kernel K (ZT_KERNEL_INSTANCE: under the stand-in its launch
+// machinery, hidden; for the device compiler the kernel itself): instance
+// units instantiate every kernel of theirs this way first, so that no symbol
+// of the instances is exported. Their launchers have internal linkage.
+#define ZT_HIDDEN_KERNEL_INSTANCE(...) ZT_KERNEL_INSTANCE(&__VA_ARGS__)
 
 // {Make::template at<-1>(), Make::template at<0>(), ..., Make::template at<51>()}.
 template <typename Handle, typename Make, size_t... I>
@@ -507,8 +509,8 @@ __global__ void BlitTemplate(T samplerFunc, U assignFunc, channelDescription_st 
     }
 }
 
-// The blit instances of one class, sampler and blend for every destination
-// value, indexed by templateDstIndex. Defined and instantiated by the
+// The launchers of the blit instances of one class, sampler and blend for
+// every destination value, indexed by templateDstIndex. Defined and instantiated by the
 // generated units of zt_z2i_blit_instances.cpp.in.
 template <typename T, typename U, int SRC, int BLEND>
 struct BlitInstances {

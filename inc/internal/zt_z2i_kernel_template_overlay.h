@@ -69,8 +69,8 @@ __global__ void OverlayTemplate(channelDescription_st src, channelDescription_st
         overlayTemplateBlock<srcformat, dstformat, blend>(src, dst, dst_rect_width, size, sr, dr);
 }
 
-// The overlay instances of one class format and blend for every destination
-// value, indexed by templateDstIndex. Defined and instantiated by the
+// The launchers of the overlay instances of one class format and blend for
+// every destination value, indexed by templateDstIndex. Defined and instantiated by the
 // generated units.
 template <int SRC, int BLEND>
 struct OverlayInstances {

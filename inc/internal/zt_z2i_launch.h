@@ -18,6 +18,22 @@ inline dim3 gridFor(uint32_t workItems) {
 
 inline dim3 blockFor() { return dim3(kBlockThreads, 1, 1); }
 
+// The host launcher of kernel K: ztLaunch (the one launch path) behind a
+// plain function pointer, for tables that pick a kernel instance at run time.
+// Internal to each unit, so that no symbol of an instance is exported; that
+// also spares the linker a weak symbol per instance.
+namespace {
+template <auto K>
+struct Launcher;
+
+template <typename... A, void (*K)(A...)>
+struct Launcher<K> {
+    static void launch(dim3 grid, dim3 block, ztStream_t stream, const A&... args) {
+        ztLaunch<K>(grid, block, 0, stream, args...);
+    }
+};
+}  // namespace
+
 // Launches the kernel of `layout` for n work items on `stream`.
 template <auto KPixel, auto K420, auto K422, auto K440, auto K411, auto K410, typename... A>
 inline void launchForLayout(pixel::Layout layout, uint32_t n, ztStream_t stream, const A&... args) {

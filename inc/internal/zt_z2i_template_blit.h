@@ -48,10 +48,10 @@ ztError_t run(ztg2dSurfaceBase& self, ztg2dSurfaceBase* dest, ztg2dSurfFilterBli
     const uint32_t n = imgutils::AdjustBlock((uint32_t)width(a.dstRect), (uint32_t)height(a.dstRect), a.dst.format);
     // The record's colour standard is not consulted: the instances convert
     // with limited range.
-    const BlitTemplateHandle<T, U> kernel = ChooseDstFormatBlit<T, U, SRC>(a.dst.format, desc.blend);
+    const BlitTemplateHandle<T, U> launch = ChooseDstFormatBlit<T, U, SRC>(a.dst.format, desc.blend);
     if (n == 0) return ztSuccess;
-    if (__ztPushCallConfiguration(gridFor(n), blockFor(), 0, self.stream()) != 0) return ztSuccess;
-    kernel(sampler, writer, a.src, a.dst, a.scale, a.rotation, a.translation, a.srcRect, a.dstRect, n);
+    launch(gridFor(n), blockFor(), self.stream(), sampler, writer, a.src, a.dst, a.scale, a.rotation, a.translation,
+           a.srcRect, a.dstRect, n);
     return ztSuccess;
 }
 

@@ -228,6 +228,12 @@ inline void ztLaunch(dim3 grid, dim3 block, size_t sharedMem, ztStream_t stream,
     ztdev::Kernel<K>::stub(std::forward<X>(args)...);
 }
 
+// Instantiates kernel K (a pointer to it) in this unit: its launch machinery
+// (stub, block runner, registration) by an explicit instantiation, hidden,
+// for units whose kernels must keep every symbol out of the shared object's
+// exports.
+#define ZT_KERNEL_INSTANCE(...) template struct ZT_HIDDEN ::ztdev::Kernel<__VA_ARGS__>;
+
 // Launch stub of kernel K, for code that wants to call it directly.
 template <auto K>
 inline constexpr auto ztLaunchStub = &ztdev::Kernel<K>::stub;

@@ -28,4 +28,8 @@ inline void ztLaunch(dim3 grid, dim3 block, size_t sharedMem, ztStream_t stream,
     hipLaunchKernelGGL(K, grid, block, static_cast<unsigned int>(sharedMem), stream, std::forward<X>(args)...);
 }
 
+// Instantiates kernel K (a pointer to it) in this unit: a reference to it,
+// for which the compiler emits the kernel on the device side.
+#define ZT_KERNEL_INSTANCE(...) static_assert((__VA_ARGS__) != nullptr, "kernel instance");
+
 #define ZT_REGISTER_DEVICE_VARIABLE(var) static_assert(sizeof(var) > 0, "device variable " #var)

@@ -94,13 +94,12 @@ ztError_t classOverlay(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfO
     const ztError_t status = overlayRegion(src, dest, pParamDesc, r, draw);
     if (status != ztSuccess || !draw) return status;
     const uint32_t n = imgutils::AdjustBlock(r.w, r.h, dest->format());
-    const OverlayTemplateHandle kernel = ChooseDstFormatOverlay<SRC>(dest->format(), pParamDesc->blend);
+    const OverlayTemplateHandle launch = ChooseDstFormatOverlay<SRC>(dest->format(), pParamDesc->blend);
     if (n == 0) return ztSuccess;
     channelDescription source = src.getChannel();
     const SourceSnapshot snapshot(source, dest->getChannel(), src.stream());
     if (snapshot.status() != ztSuccess) return snapshot.status();
-    if (__ztPushCallConfiguration(gridFor(n), blockFor(), 0, src.stream()) != 0) return ztSuccess;
-    kernel(source, dest->getChannel(), r.w, n, r.sr, r.dr);
+    launch(gridFor(n), blockFor(), src.stream(), source, dest->getChannel(), r.w, n, r.sr, r.dr);
     return ztSuccess;
 }
 

@@ -120,14 +120,13 @@ __global__ void OverlayYUVKernel440(ZT_OVERLAY_KERNEL_PARAMS) {
 void launchBaseOverlay(BaseOverlayKind kind, ztStream_t stream, const channelDescription_st& src,
                        const channelDescription_st& dst, uint32_t dst_rect_width, uint32_t size,
                        ztg2dBlend_enum blend, const ztg2dRectangle_st& dr, const ztg2dRectangle_st& sr) {
-    using Stub = void (*)(channelDescription_st, channelDescription_st, uint32_t, uint32_t, ztg2dBlend_enum,
-                          ztg2dRectangle_st, ztg2dRectangle_st);
+    using Launch = decltype(&Launcher<OverlayRGBKernel>::launch);
     // Indexed by BaseOverlayKind.
-    static constexpr Stub kStubs[] = {nullptr, ztLaunchStub<OverlayRGBKernel>, ztLaunchStub<OverlayYUVKernel>,
-                                      ztLaunchStub<OverlayYUVKernel422>, ztLaunchStub<OverlayYUVKernel440>};
-    const Stub stub = kStubs[static_cast<int>(kind)];
-    if (stub == nullptr || __ztPushCallConfiguration(gridFor(size), blockFor(), 0, stream) != 0) return;
-    stub(src, dst, dst_rect_width, size, blend, dr, sr);
+    static constexpr Launch kLaunchers[] = {nullptr, &Launcher<OverlayRGBKernel>::launch,
+                                            &Launcher<OverlayYUVKernel>::launch, &Launcher<OverlayYUVKernel422>::launch,
+                                            &Launcher<OverlayYUVKernel440>::launch};
+    const Launch launch = kLaunchers[static_cast<int>(kind)];
+    if (launch != nullptr) launch(gridFor(size), blockFor(), stream, src, dst, dst_rect_width, size, blend, dr, sr);
 }
 
 }  // namespace ztg2d
