@@ -20,19 +20,17 @@ inline dim3 blockFor() { return dim3(kBlockThreads, 1, 1); }
 
 // The host launcher of kernel K: ztLaunch (the one launch path) behind a
 // plain function pointer, for tables that pick a kernel instance at run time.
-// Internal to each unit, so that no symbol of an instance is exported; that
-// also spares the linker a weak symbol per instance.
-namespace {
+// Hidden, so that no symbol of an instance is exported; one entity in every
+// unit, so that units instantiating the same kernel share one launcher.
 template <auto K>
 struct Launcher;
 
 template <typename... A, void (*K)(A...)>
-struct Launcher<K> {
+struct ZT_HIDDEN Launcher<K> {
     static void launch(dim3 grid, dim3 block, ztStream_t stream, const A&... args) {
         ztLaunch<K>(grid, block, 0, stream, args...);
     }
 };
-}  // namespace
 
 // Launches the kernel of `layout` for n work items on `stream`.
 template <auto KPixel, auto K420, auto K422, auto K440, auto K411, auto K410, typename... A>
