@@ -43,7 +43,9 @@ double timed(benchmark::State& state, size_t pixels, size_t bytes, Run run) {
     return seconds / (double)state.iterations();
 }
 
-void BM_GenericBlitNV21ToBGRA(benchmark::State& state) {
+// A frame scaled onto a picture by the base class's run-time kernels (NV21
+// is not a class of its own).
+void genericBlitNV21ToBGRA(benchmark::State& state) {
     const uint32_t sw = 1920, sh = 1080, dw = 1280, dh = 720;
     BenchSurface src(ztg2dFormatNV21, sw, sh, {(int32_t)sw, (int32_t)sw}, {sh, sh / 2});
     BenchSurface dst(ztg2dFormatBGRA8888, dw, dh, {(int32_t)dw * 4}, {dh});
@@ -53,9 +55,8 @@ void BM_GenericBlitNV21ToBGRA(benchmark::State& state) {
     timed(state, (size_t)dw * dh, src.bytes + dst.bytes,
           [&] { ztSurfaceFilterBlit(dst.handle, src.handle, &p, nullptr); });
 }
-BENCHMARK(BM_GenericBlitNV21ToBGRA)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_NormalizeBlitNV12ToRGBPlanarFloats(benchmark::State& state) {
+void normalizeBlitNV12ToRGBPlanarFloats(benchmark::State& state) {
     const uint32_t sw = 1920, sh = 1080, dw = 640, dh = 640;
     BenchSurface src(ztg2dFormatNV12, sw, sh, {(int32_t)sw, (int32_t)sw}, {sh, sh / 2});
     // RGB888Planar strides of 640 bytes: each float plane holds 4 x 640 bytes per row.
@@ -65,7 +66,6 @@ void BM_NormalizeBlitNV12ToRGBPlanarFloats(benchmark::State& state) {
     timed(state, (size_t)dw * dh, src.bytes + dst.bytes,
           [&] { ztSurfaceFilterBlitNormalize(dst.handle, src.handle, &p, mean, stdev, nullptr); });
 }
-BENCHMARK(BM_NormalizeBlitNV12ToRGBPlanarFloats)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- Template blit of the NV12 class ---------------------------------------
 
@@ -105,20 +105,32 @@ void nv12ToRGBA(benchmark::State& state, ztg2dFormat srcFormat, uint32_t dw, uin
     state.counters["ratio_vs_plain_loop_1080p"] = blit / loop;
 }
 
-void BM_TemplateBlitNV12ToRGBA_Nearest1080p(benchmark::State& state) {
-    nv12ToRGBA(state, ztg2dFormatNV12, 1920, 1080, FILTER_BLIT_NEAREST);
-}
-BENCHMARK(BM_TemplateBlitNV12ToRGBA_Nearest1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_GenericBlitNV21ToRGBA_Nearest1080p(benchmark::State& state) {
-    nv12ToRGBA(state, ztg2dFormatNV21, 1920, 1080, FILTER_BLIT_NEAREST);
-}
-BENCHMARK(BM_GenericBlitNV21ToRGBA_Nearest1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_TemplateBlitNV12ToRGBA_Bilinear720p(benchmark::State& state) {
-    nv12ToRGBA(state, ztg2dFormatNV12, 1280, 720, FILTER_BLIT_BILINEAR);
-}
-BENCHMARK(BM_TemplateBlitNV12ToRGBA_Bilinear720p)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The frame blits and their names, e.g.
+// "Blit/generic/NV21_1920x1080->BGRA8888_1280x720/bilinear".
+const bool kFrameBlits = [] {
+    using ztbench::image;
+    ztbench::add("Blit/generic/" + image(ztg2dFormatNV21, 1920, 1080) + "->" + image(ztg2dFormatBGRA8888, 1280, 720) +
+                     "/bilinear",
+                 genericBlitNV21ToBGRA)
+        ->Unit(benchmark::kMillisecond);
+    ztbench::add("NormalizeBlit/" + image(ztg2dFormatNV12, 1920, 1080) + "->" +
+                     image(ztg2dFormatRGB888Planar, 640, 640) + "_float/bilinear",
+                 normalizeBlitNV12ToRGBPlanarFloats)
+        ->Unit(benchmark::kMillisecond);
+    struct Case {
+        ztg2dFormat src;
+        uint32_t dw, dh;
+        ztg2dFilterBlitType filter;
+    };
+    for (const Case c : {Case{ztg2dFormatNV12, 1920, 1080, FILTER_BLIT_NEAREST},
+                         Case{ztg2dFormatNV21, 1920, 1080, FILTER_BLIT_NEAREST},
+                         Case{ztg2dFormatNV12, 1280, 720, FILTER_BLIT_BILINEAR}})
+        ztbench::add(std::string("Blit/") + ztbench::pathOf(c.src) + "/" + image(c.src, 1920, 1080) + "->" +
+                         image(ztg2dFormatRGBA8888, c.dw, c.dh) + "/" + ztbench::filterName(c.filter),
+                     [c](benchmark::State& state) { nv12ToRGBA(state, c.src, c.dw, c.dh, c.filter); })
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 }  // namespace
 
@@ -139,21 +151,14 @@ BenchSurface perfDestination(const PerfCase& c) {
     return BenchSurface(c.dst, c.dw, c.dh, {(int32_t)c.dw, (int32_t)c.dw, (int32_t)c.dw}, {c.dh, c.dh, c.dh});
 }
 
-// state.range(0): index into kPerfCases; range(1): the filter type;
-// range(2): 1 for the perf blit, 0 for the generic blit.
-void BM_BlitI420Frame(benchmark::State& state) {
-    const PerfCase& c = kPerfCases[state.range(0)];
-    const bool perf = state.range(2) != 0;
+// One request of the perf blit, or (`perf` false) the same request as a
+// generic blit from the YV12 frame.
+void blitI420Frame(benchmark::State& state, const PerfCase& c, ztg2dFilterBlitType filter, bool perf) {
     const uint32_t sw = 1920, sh = 1080;
     BenchSurface src(perf ? ztg2dFormatI420 : ztg2dFormatYV12, sw, sh,
                      {(int32_t)sw, (int32_t)sw / 2, (int32_t)sw / 2}, {sh, sh / 2, sh / 2});
     BenchSurface dst = perfDestination(c);
-    auto p = record(sw, sh, c.dw, c.dh);
-    p.filterType = (ztg2dFilterBlitType)state.range(1);
-    state.SetLabel(std::string(perf ? "perf " : "generic ") +
-                   (c.dst == ztg2dFormatRGBA8888 ? "to RGBA8888 1280x720 " : "to RGB888Planar 640x640 ") +
-                   (p.filterType == FILTER_BLIT_NEAREST ? "nearest" : p.filterType == FILTER_BLIT_BILINEAR ? "bilinear"
-                                                                                                            : "bicubic"));
+    auto p = record(sw, sh, c.dw, c.dh, filter);
     timed(state, (size_t)c.dw * c.dh, src.bytes + dst.bytes, [&] {
         if (perf)
             ztSurfaceFilterBlitPerf(dst.handle, src.handle, &p, nullptr);
@@ -161,9 +166,20 @@ void BM_BlitI420Frame(benchmark::State& state) {
             ztSurfaceFilterBlit(dst.handle, src.handle, &p, nullptr);
     });
 }
-BENCHMARK(BM_BlitI420Frame)
-    ->ArgsProduct({{0, 1}, {FILTER_BLIT_NEAREST, FILTER_BLIT_BILINEAR, FILTER_BLIT_BICUBIC}, {1, 0}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+
+// "Blit/perf/I420_1920x1080->RGBA8888_1280x720/nearest", then the same
+// request as "Blit/generic/YV12_1920x1080->...".
+const bool kPerfBlits = [] {
+    for (const PerfCase& c : kPerfCases)
+        for (ztg2dFilterBlitType filter : {FILTER_BLIT_NEAREST, FILTER_BLIT_BILINEAR, FILTER_BLIT_BICUBIC})
+            for (bool perf : {true, false}) {
+                const ztg2dFormat src = perf ? ztg2dFormatI420 : ztg2dFormatYV12;
+                ztbench::add(std::string("Blit/") + (perf ? "perf/" : "generic/") + ztbench::image(src, 1920, 1080) +
+                                 "->" + ztbench::image(c.dst, c.dw, c.dh) + "/" + ztbench::filterName(filter),
+                             [&c, filter, perf](benchmark::State& state) { blitI420Frame(state, c, filter, perf); })
+                    ->Unit(benchmark::kMillisecond);
+            }
+    return true;
+}();
 
 }  // namespace

@@ -26,10 +26,7 @@ std::vector<ztg2dRectangle> boxGrid() {
     return boxes;
 }
 
-void BM_Draw(benchmark::State& state) {
-    const auto op = static_cast<Op>(state.range(0));
-    const auto format = static_cast<ztg2dFormat>(state.range(1));
-    const auto blend = static_cast<ztg2dBlend>(state.range(2));
+void draw(benchmark::State& state, Op op, ztg2dFormat format, ztg2dBlend blend) {
     const ztbench::BenchSurface target = ztbench::surfaceOf(format, kWidth, kHeight);
     ztg2dSurface_t surface = target.handle;
     if (surface == nullptr) {
@@ -59,14 +56,17 @@ void BM_Draw(benchmark::State& state) {
     ztbench::reportAgainstMemset(state, elapsed, target.bytes);
 }
 
-void cases(benchmark::internal::Benchmark* b) {
-    for (int op : {kFill, kLine, kBoxes})
-        for (int blend : {ztg2dBlendNone, ztg2dBlendSrcOver})
-            for (int format : {ztg2dFormatRGBA8888, ztg2dFormatBGRA8888, ztg2dFormatNV12, ztg2dFormatNV21})
-                b->Args({op, format, blend});
-    b->ArgNames({"op", "format", "blend"})->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
-BENCHMARK(BM_Draw)->Apply(cases);
+// "Draw/<fill|line|16boxes>/<template|generic>/<format>_1920x1080/<blend>".
+const bool kRegistered = [] {
+    const char* opNames[] = {"fill", "line", "16boxes"};
+    for (Op op : {kFill, kLine, kBoxes})
+        for (ztg2dBlend blend : {ztg2dBlendNone, ztg2dBlendSrcOver})
+            for (ztg2dFormat format : {ztg2dFormatRGBA8888, ztg2dFormatBGRA8888, ztg2dFormatNV12, ztg2dFormatNV21})
+                ztbench::add(std::string("Draw/") + opNames[op] + "/" + ztbench::pathOf(format) + "/" +
+                                 ztbench::image(format, kWidth, kHeight) + "/" + ztbench::blendName(blend),
+                             [=](benchmark::State& state) { draw(state, op, format, blend); })
+                    ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 }  // namespace

@@ -15,9 +15,7 @@ namespace {
 constexpr uint32_t kWidth = 1920;
 constexpr uint32_t kHeight = 1080;
 
-void BM_Fill(benchmark::State& state) {
-    const auto format = static_cast<ztg2dFormat>(state.range(0));
-    const auto blend = static_cast<ztg2dBlend>(state.range(1));
+void fill(benchmark::State& state, ztg2dFormat format, ztg2dBlend blend) {
     const ztbench::BenchSurface target = ztbench::surfaceOf(format, kWidth, kHeight);
     ztg2dSurface_t surface = target.handle;
     if (surface == nullptr) {
@@ -42,14 +40,16 @@ void BM_Fill(benchmark::State& state) {
     ztbench::reportAgainstMemset(state, elapsed, target.bytes);
 }
 
-void layouts(benchmark::internal::Benchmark* b) {
-    for (int blend : {ztg2dBlendNone, ztg2dBlendSrcOver})
-        for (int format : {ztg2dFormatRGBA8888, ztg2dFormatBGRA8888, ztg2dFormatI420, ztg2dFormatYV12,
-                           ztg2dFormatNV12, ztg2dFormatYUYV, ztg2dFormatYUV444P})
-            b->Args({format, blend});
-    b->ArgNames({"format", "blend"})->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
-BENCHMARK(BM_Fill)->Apply(layouts);
+// "Fill/generic/<format>_1920x1080/<blend>": every format through the base
+// class's kernels.
+const bool kRegistered = [] {
+    for (ztg2dBlend blend : {ztg2dBlendNone, ztg2dBlendSrcOver})
+        for (ztg2dFormat format : {ztg2dFormatRGBA8888, ztg2dFormatBGRA8888, ztg2dFormatI420, ztg2dFormatYV12,
+                                   ztg2dFormatNV12, ztg2dFormatYUYV, ztg2dFormatYUV444P})
+            ztbench::add("Fill/generic/" + ztbench::image(format, kWidth, kHeight) + "/" + ztbench::blendName(blend),
+                         [=](benchmark::State& state) { fill(state, format, blend); })
+                ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 }  // namespace

@@ -35,14 +35,17 @@ void overlayOntoFrame(benchmark::State& state, ztg2dFormat pictureFormat, ztg2dF
     ztbench::reportAgainstMemcpy(state, seconds, bytes, bytes);
 }
 
-void BM_OverlayRGBA8888OntoNV12Template(benchmark::State& state) {
-    overlayOntoFrame(state, ztg2dFormatRGBA8888, ztg2dFormatNV12);
-}
-BENCHMARK(BM_OverlayRGBA8888OntoNV12Template)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_OverlayBGRA8888OntoNV21Base(benchmark::State& state) {
-    overlayOntoFrame(state, ztg2dFormatBGRA8888, ztg2dFormatNV21);
-}
-BENCHMARK(BM_OverlayBGRA8888OntoNV21Base)->Unit(benchmark::kMillisecond)->UseRealTime();
+// "Overlay/template/RGBA8888_640x360->NV12_1920x1080/SrcOver" and its
+// generic twin with the BGRA8888 picture onto NV21.
+const bool kRegistered = [] {
+    for (ztg2dFormat picture : {ztg2dFormatRGBA8888, ztg2dFormatBGRA8888}) {
+        const ztg2dFormat frame = picture == ztg2dFormatRGBA8888 ? ztg2dFormatNV12 : ztg2dFormatNV21;
+        ztbench::add(std::string("Overlay/") + ztbench::pathOf(picture) + "/" + ztbench::image(picture, 640, 360) +
+                         "->" + ztbench::image(frame, 1920, 1080) + "/SrcOver",
+                     [=](benchmark::State& state) { overlayOntoFrame(state, picture, frame); })
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 }  // namespace

@@ -14,7 +14,7 @@ __global__ void BenchCopyKernel(const uint32_t* src, uint32_t* dst, unsigned n) 
 
 namespace {
 
-void BM_LaunchEmptyKernelAndSynchronize(benchmark::State& state) {
+void launchEmptyKernelAndSynchronize(benchmark::State& state) {
     ztStream_t s;
     ztStreamCreate(&s);
     for (auto _ : state) {
@@ -23,9 +23,8 @@ void BM_LaunchEmptyKernelAndSynchronize(benchmark::State& state) {
     }
     ztStreamDestroy(s);
 }
-BENCHMARK(BM_LaunchEmptyKernelAndSynchronize)->UseRealTime();
 
-void BM_CopyKernelRGBA1080p(benchmark::State& state) {
+void copyKernelRGBA1080p(benchmark::State& state) {
     const unsigned n = 1920 * 1080;
     const size_t bytes = size_t(n) * 4;
     uint32_t *src = nullptr, *dst = nullptr;
@@ -47,6 +46,11 @@ void BM_CopyKernelRGBA1080p(benchmark::State& state) {
     ztFree(src);
     ztFree(dst);
 }
-BENCHMARK(BM_CopyKernelRGBA1080p)->UseRealTime()->Unit(benchmark::kMicrosecond);
+const bool kRegistered = [] {
+    ztbench::add("Runtime/LaunchEmptyKernelAndSynchronize", launchEmptyKernelAndSynchronize)
+        ->Unit(benchmark::kMicrosecond);
+    ztbench::add("Runtime/CopyKernel/32bit_1920x1080", copyKernelRGBA1080p)->Unit(benchmark::kMicrosecond);
+    return true;
+}();
 
 }  // namespace

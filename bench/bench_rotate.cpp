@@ -20,7 +20,7 @@ BenchSurface surface(ztg2dFormat format, uint32_t w, uint32_t h) {
 
 // One quarter turn (rot 1) or transposition (rot -1): the destination has
 // the sides swapped.
-void BM_SurfaceTurn(benchmark::State& state, ztg2dFormat format, int rot) {
+void surfaceTurn(benchmark::State& state, ztg2dFormat format, int rot) {
     BenchSurface src = surface(format, kWidth, kHeight);
     BenchSurface dst = surface(format, kHeight, kWidth);
     ztbench::timeAgainstMemcpy(state, src.bytes, [&] {
@@ -31,15 +31,15 @@ void BM_SurfaceTurn(benchmark::State& state, ztg2dFormat format, int rot) {
     });
 }
 
-BENCHMARK_CAPTURE(BM_SurfaceTurn, Rotate90_RGBA8888_1080p, ztg2dFormatRGBA8888, 1)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_SurfaceTurn, Rotate90_I420_1080p, ztg2dFormatI420, 1)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_SurfaceTurn, Transpose_RGBA8888_1080p, ztg2dFormatRGBA8888, -1)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_SurfaceTurn, Transpose_I420_1080p, ztg2dFormatI420, -1)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
+// "SurfaceRotate90/RGBA8888_1920x1080", "SurfaceTranspose/I420_1920x1080", ...
+const bool kRegistered = [] {
+    for (int rot : {1, -1})
+        for (ztg2dFormat format : {ztg2dFormatRGBA8888, ztg2dFormatI420})
+            ztbench::add(std::string(rot < 0 ? "SurfaceTranspose/" : "SurfaceRotate90/") +
+                             ztbench::image(format, kWidth, kHeight),
+                         [=](benchmark::State& state) { surfaceTurn(state, format, rot); })
+                ->Unit(benchmark::kMicrosecond);
+    return true;
+}();
 
 }  // namespace

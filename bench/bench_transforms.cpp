@@ -43,7 +43,7 @@ constexpr PlainCall kMirror8uC4 = &callPlain<uint8_t, ztg2dAxisType, ztSurfaceMi
 
 // One plain-buffer function over a 1920 x 1080 image of `pixelBytes` bytes
 // per pixel; a transpose swaps the destination's sides.
-void BM_PlainTransform(benchmark::State& state, PlainCall call, int pixelBytes, bool transpose, int selector) {
+void plainTransform(benchmark::State& state, PlainCall call, int pixelBytes, bool transpose, int selector) {
     const size_t bytes = static_cast<size_t>(kWidth) * kHeight * pixelBytes;
     DeviceImage src(bytes), dst(bytes);
     const int32_t srcStep = kWidth * pixelBytes, dstStep = (transpose ? kHeight : kWidth) * pixelBytes;
@@ -52,23 +52,7 @@ void BM_PlainTransform(benchmark::State& state, PlainCall call, int pixelBytes, 
     });
 }
 
-BENCHMARK_CAPTURE(BM_PlainTransform, Transpose8uC1_1080p, kTranspose8uC1, 1, true, TRANS_MAIN_DIAGONAL)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PlainTransform, Transpose8uC4_1080p, kTranspose8uC4, 4, true, TRANS_MAIN_DIAGONAL)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PlainTransform, Transpose16uC1_1080p, kTranspose16uC1, 2, true, TRANS_MAIN_DIAGONAL)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PlainTransform, MirrorBoth8uC1_1080p, kMirror8uC1, 1, false, BOTH_AXIS)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PlainTransform, MirrorBoth8uC4_1080p, kMirror8uC4, 4, false, BOTH_AXIS)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
-
-void BM_TiledNV12ToI420(benchmark::State& state) {
+void tiledNV12ToI420(benchmark::State& state) {
     const uint32_t width = 1920, height = 1088;
     const size_t bytes = static_cast<size_t>(width) * height * 3 / 2;
     DeviceImage src(bytes), dst(bytes);
@@ -77,6 +61,27 @@ void BM_TiledNV12ToI420(benchmark::State& state) {
                                   nullptr);
     });
 }
-BENCHMARK(BM_TiledNV12ToI420)->UseRealTime()->Unit(benchmark::kMicrosecond);
+// "PlainTranspose/8uC1_1920x1080", ..., "TiledToLinear/TiledNV12->I420_1920x1088".
+const bool kRegistered = [] {
+    struct Case {
+        const char* name;
+        PlainCall call;
+        int pixelBytes;
+        bool transpose;
+        int selector;
+    };
+    for (const Case& c : {Case{"PlainTranspose/8uC1", kTranspose8uC1, 1, true, TRANS_MAIN_DIAGONAL},
+                          Case{"PlainTranspose/8uC4", kTranspose8uC4, 4, true, TRANS_MAIN_DIAGONAL},
+                          Case{"PlainTranspose/16uC1", kTranspose16uC1, 2, true, TRANS_MAIN_DIAGONAL},
+                          Case{"PlainMirrorBothAxes/8uC1", kMirror8uC1, 1, false, BOTH_AXIS},
+                          Case{"PlainMirrorBothAxes/8uC4", kMirror8uC4, 4, false, BOTH_AXIS}})
+        ztbench::add(std::string(c.name) + "_" + std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                     [c](benchmark::State& state) {
+                         plainTransform(state, c.call, c.pixelBytes, c.transpose, c.selector);
+                     })
+            ->Unit(benchmark::kMicrosecond);
+    ztbench::add("TiledToLinear/TiledNV12->I420_1920x1088", tiledNV12ToI420)->Unit(benchmark::kMicrosecond);
+    return true;
+}();
 
 }  // namespace

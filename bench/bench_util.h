@@ -1,10 +1,13 @@
 // Shared helpers of the benchmarks: a baseline of memcpy/memset over the same
-// bytes, measured in the same run, so each result can be shown as a ratio.
+// bytes, measured in the same run, so each result can be shown as a ratio;
+// the words of the benchmarks' names; surfaces over device memory.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "zt_z2i_types.h"
@@ -13,6 +16,70 @@
 #include <benchmark/benchmark.h>
 
 namespace ztbench {
+
+// ---- Names -----------------------------------------------------------------
+// A benchmark is named by what it does, path, images and blend, e.g.
+// "Blit/template/NV12_1920x1080->RGBA8888_1280x720/bilinear".
+
+inline std::string formatName(ztg2dFormat f) {
+    switch (f) {
+        case ztg2dFormatRGBA8888: return "RGBA8888";
+        case ztg2dFormatBGRA8888: return "BGRA8888";
+        case ztg2dFormatRGB888Planar: return "RGB888Planar";
+        case ztg2dFormatYUV444P: return "YUV444P";
+        case ztg2dFormatYUYV: return "YUYV";
+        case ztg2dFormatYV12: return "YV12";
+        case ztg2dFormatI420: return "I420";
+        case ztg2dFormatNV12: return "NV12";
+        case ztg2dFormatNV21: return "NV21";
+        default: return "format" + std::to_string((int)f);
+    }
+}
+
+inline std::string blendName(ztg2dBlend b) {
+    switch (b) {
+        case ztg2dBlendClear: return "Clear";
+        case ztg2dBlendDstIn: return "DstIn";
+        case ztg2dBlendNone: return "None";
+        case ztg2dBlendAdditive: return "Additive";
+        case ztg2dBlendSrcOver: return "SrcOver";
+        case ztg2dBlendSrcIn: return "SrcIn";
+        case ztg2dBlendDstOver: return "DstOver";
+        default: return "blend" + std::to_string((int)b);
+    }
+}
+
+inline std::string filterName(ztg2dFilterBlitType f) {
+    switch (f) {
+        case FILTER_BLIT_BILINEAR: return "bilinear";
+        case FILTER_BLIT_LINEAR: return "linear";
+        case FILTER_BLIT_NEAREST: return "nearest";
+        case FILTER_BLIT_BICUBIC: return "bicubic";
+        default: return "filter" + std::to_string((int)f);
+    }
+}
+
+// "NV12_1920x1080"
+inline std::string image(ztg2dFormat f, uint32_t w, uint32_t h) {
+    return formatName(f) + "_" + std::to_string(w) + "x" + std::to_string(h);
+}
+
+// The path a surface operation takes: the compiled kernels of the RGBA8888,
+// NV12 and I420 classes, or the run-time kernels of the base class.
+inline const char* pathOf(ztg2dFormat source) {
+    const bool specialised =
+        source == ztg2dFormatRGBA8888 || source == ztg2dFormatNV12 || source == ztg2dFormatI420;
+    return specialised ? "template" : "generic";
+}
+
+// Registers `fn` (called with the benchmark::State) under `name`, timed in
+// real time: the work runs on the runtime's threads, not the calling one.
+template <typename Fn>
+benchmark::internal::Benchmark* add(const std::string& name, Fn&& fn) {
+    return benchmark::RegisterBenchmark(name.c_str(), std::forward<Fn>(fn))->UseRealTime();
+}
+
+// ---- Baselines -------------------------------------------------------------
 
 // Seconds per call of `op`, single-threaded, averaged over 200 ms of calls.
 template <typename Op>
