@@ -4,6 +4,8 @@ BUILD ?= build
 
 .PHONY: example test test-release test-asan test-tsan fuzz bench install consumer-check device-check device-check-all clean
 
+# The example (needs libpng-dev, not GoogleTest or Google Benchmark): writes
+# $(BUILD)/release/examples/frame.png and prints statistics of its tensor.
 example:
 	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_BENCH=OFF -DZT_BUILD_TESTS=OFF
 	cmake --build $(BUILD)/release -j $(JOBS) --target ztpix_example
