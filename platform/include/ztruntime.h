@@ -77,6 +77,9 @@ ztError_t ztMemcpy(void* dst, const void* src, size_t count, ztMemcpyKind kind);
 ztError_t ztMemcpyAsync(void* dst, const void* src, size_t count, ztMemcpyKind kind, ztStream_t stream);
 ztError_t ztMemset(void* devPtr, int value, size_t count);
 ztError_t ztMemsetAsync(void* devPtr, int value, size_t count, ztStream_t stream);
+// A copy into a device variable waits for the kernels running at the call,
+// not for queued work; every kernel that starts afterwards reads the new
+// contents, and no kernel sees a copy half done.
 ztError_t ztMemcpyToSymbol(const void* symbol, const void* src, size_t count, size_t offset, ztMemcpyKind kind);
 ztError_t ztMemcpyFromSymbol(void* dst, const void* symbol, size_t count, size_t offset, ztMemcpyKind kind);
 

@@ -5,6 +5,10 @@
 // pool, takes blocks itself as well, and waits until every block has run.
 // Blocks are claimed one at a time through an atomic counter.
 //
+// Device variables: a kernel reads them in place while it runs, so a copy
+// into one waits for the kernels that are running and keeps kernels from
+// starting until it is done; every kernel sees one consistent content.
+//
 // Environment of the stand-in (for debugging and tests only):
 //   ZT_NUM_THREADS  number of threads that run blocks (default: one per core)
 //   ZT_SCHEDULE     "reverse" or "shuffle": run each launch's blocks, and the
@@ -25,6 +29,7 @@
 #include <numeric>
 #include <random>
 #include <set>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -122,6 +127,58 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// Device variables
+
+// Orders copies into device variables between kernel executions: a kernel
+// holds the lock shared for as long as it runs, a copy holds it alone. A
+// waiting copy keeps kernels that have not started yet from starting, so it
+// waits only for the kernels that run at the call; the kernels that were held
+// back start when it ends, before any later copy. Taken once per kernel.
+class VariableLock {
+public:
+    void lock_shared() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (writing_ || writersWaiting_ != 0) {
+            const uint64_t seen = writes_;
+            ++readersWaiting_;
+            cv_.wait(lock, [&] { return !writing_ && (writersWaiting_ == 0 || writes_ != seen); });
+            --readersWaiting_;
+            if (admitted_ != 0) --admitted_;
+        }
+        ++readers_;
+    }
+    void unlock_shared() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (--readers_ == 0 && writersWaiting_ != 0) cv_.notify_all();
+    }
+    void lock() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++writersWaiting_;
+        cv_.wait(lock, [&] { return !writing_ && readers_ == 0 && admitted_ == 0; });
+        --writersWaiting_;
+        writing_ = true;
+    }
+    void unlock() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        writing_ = false;
+        ++writes_;
+        // The kernels waiting now go before the next copy.
+        admitted_ = readersWaiting_;
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    unsigned readers_ = 0;          // kernels running
+    unsigned readersWaiting_ = 0;   // kernels held back by a copy
+    unsigned admitted_ = 0;         // of those, admitted by the last copy and not yet running
+    unsigned writersWaiting_ = 0;
+    bool writing_ = false;
+    uint64_t writes_ = 0;           // copies completed
+};
+
+// ---------------------------------------------------------------------------
 // Streams
 
 }  // namespace
@@ -210,6 +267,7 @@ struct Runtime {
     std::condition_variable waitersCv;  // a stream's waiters dropped to 0
     ztStreamObject* nullStream = nullptr;
     std::unique_ptr<BlockPool> pool;
+    VariableLock variables;  // running kernels against copies into device variables
     Schedule schedule = Schedule::parallel;
     unsigned seed = 1;
 
@@ -264,6 +322,9 @@ bool validConfiguration(dim3 grid, dim3 block, size_t sharedMem) {
 
 void runLaunch(Launch& launch) {
     Runtime& r = rt();
+    // Held by the stream's thread until every block has run: the pool threads
+    // that run blocks meanwhile are covered by it.
+    std::shared_lock<VariableLock> reading(r.variables);
     if (r.schedule == Schedule::parallel) {
         r.pool->execute(launch);
         return;
@@ -458,12 +519,15 @@ ztError_t ztMemsetAsync(void* devPtr, int value, size_t count, ztStream_t stream
     return ztSuccess;
 }
 
-// A device variable's storage is its host variable; the copies take effect at
-// once, for every kernel that runs afterwards.
+// A device variable's storage is its host variable. A copy into it waits for
+// the kernels running at the call (not for queued ones) and takes effect for
+// every kernel that starts afterwards.
 static ztError_t copySymbol(const void* symbol, size_t count, size_t offset, ztMemcpyKind kind, const void* hostPtr,
                             bool toSymbol) {
     if (!validKind(kind)) return ztErrorInvalidMemcpyDirection;
     Runtime& r = rt();
+    std::unique_lock<VariableLock> writing(r.variables, std::defer_lock);
+    if (toSymbol) writing.lock();
     std::lock_guard<std::mutex> lock(r.mutex);
     auto it = r.vars.find(symbol);
     if (it == r.vars.end()) return ztErrorInvalidSymbol;

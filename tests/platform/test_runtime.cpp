@@ -66,6 +66,30 @@ __global__ void ScaleKernel(int* out, unsigned n) {
     if (t < n) out[t] = out[t] * g_deviceScale.factor + g_deviceScale.offset;
 }
 
+// A record of four words that the host always writes with equal words.
+struct DeviceRecord {
+    unsigned word[4];
+};
+__device__ DeviceRecord g_deviceRecord;
+ZT_REGISTER_DEVICE_VARIABLE(g_deviceRecord);
+
+// Each work item stores the four words it reads.
+__global__ void ReadRecordKernel(unsigned* out, unsigned n) {
+    unsigned t = blockIdx.x * blockDim.x + threadIdx.x;
+    if (t < n)
+        for (int k = 0; k < 4; ++k) out[4 * t + k] = g_deviceRecord.word[k];
+}
+
+// One work item: reads the first word, reports that it runs, waits for `go`
+// and reads the first word again.
+__global__ void HoldRecordKernel(unsigned* out, int* started, const int* go) {
+    out[0] = g_deviceRecord.word[0];
+    __atomic_store_n(started, 1, __ATOMIC_RELEASE);
+    while (__atomic_load_n(go, __ATOMIC_ACQUIRE) == 0) {
+    }
+    out[1] = g_deviceRecord.word[0];
+}
+
 namespace {
 
 unsigned blocksFor(unsigned n) { return n == 0 ? 1 : ((n - 1) >> 10) + 1; }
@@ -342,6 +366,87 @@ TEST(Kernel, DeviceVariableWrittenBySymbolIsSeenByLaterKernels) {
     EXPECT_EQ(ztMemcpyFromSymbol(&info, ztDeviceMemoryInfo, sizeof info, 0, ztMemcpyDefault), ztSuccess);
     EXPECT_EQ(sizeof(ztDevMallocInfo_t), 24u);
     ztFree(d);
+}
+
+void writeRecord(unsigned v) {
+    const DeviceRecord r{{v, v, v, v}};
+    ASSERT_EQ(ztMemcpyToSymbol(&g_deviceRecord, &r, sizeof r, 0, ztMemcpyHostToDevice), ztSuccess);
+}
+
+// The host rewrites a device variable over and over while kernels of several
+// streams read it: every kernel sees one record, the same in all its work
+// items, and no word of a record that another work item did not see.
+TEST(Kernel, DeviceVariableCopiesFallBetweenKernelsOfOtherStreams) {
+    constexpr int kStreams = 4, kLaunches = 16;
+    constexpr unsigned n = 4096;  // several blocks, run by several pool threads
+    writeRecord(0);
+    ztStream_t streams[kStreams];
+    std::vector<unsigned*> outs;
+    for (ztStream_t& s : streams) {
+        ASSERT_EQ(ztStreamCreate(&s), ztSuccess);
+        for (int l = 0; l < kLaunches; ++l) {
+            unsigned* d = nullptr;
+            ASSERT_EQ(ztMalloc(reinterpret_cast<void**>(&d), 4 * n * sizeof(unsigned)), ztSuccess);
+            ztLaunch<ReadRecordKernel>(dim3(blocksFor(n)), dim3(1024), 0, s, d, n);
+            outs.push_back(d);
+        }
+    }
+    std::atomic<bool> done{false};
+    unsigned written = 0;
+    std::thread writer([&] {
+        while (!done.load()) writeRecord(++written);
+    });
+    for (ztStream_t s : streams) ASSERT_EQ(ztStreamSynchronize(s), ztSuccess);
+    done.store(true);
+    writer.join();
+    for (size_t l = 0; l < outs.size(); ++l) {
+        const unsigned* d = outs[l];
+        EXPECT_LE(d[0], written) << "launch " << l;
+        for (unsigned i = 1; i < 4 * n; ++i) ASSERT_EQ(d[i], d[0]) << "launch " << l << ", word " << i;
+        ztFree(outs[l]);
+    }
+    for (ztStream_t s : streams) ztStreamDestroy(s);
+}
+
+// A copy into a device variable waits for the kernel that is running (which
+// keeps reading the old record) but not for a kernel queued on a held
+// stream, which runs later and reads the new record.
+TEST(Kernel, DeviceVariableCopyWaitsForRunningKernelsOnly) {
+    writeRecord(1);
+    ztStream_t running, held;
+    ASSERT_EQ(ztStreamCreate(&running), ztSuccess);
+    ASSERT_EQ(ztStreamCreate(&held), ztSuccess);
+    unsigned* d = nullptr;
+    ASSERT_EQ(ztMalloc(reinterpret_cast<void**>(&d), (2 + 4 * 1024) * sizeof(unsigned)), ztSuccess);
+    int started = 0, go = 0;
+    Gate gate;
+    ztLaunch<HoldRecordKernel>(dim3(1), dim3(1), 0, running, d, &started, static_cast<const int*>(&go));
+    ASSERT_EQ(ztLaunchHostFunc(held, &Gate::waitFn, &gate), ztSuccess);
+    ztLaunch<ReadRecordKernel>(dim3(1), dim3(1024), 0, held, d + 2, 1024u);
+    while (__atomic_load_n(&started, __ATOMIC_ACQUIRE) == 0) std::this_thread::yield();
+
+    std::atomic<bool> copied{false};
+    auto copy = std::async(std::launch::async, [&] {
+        writeRecord(2);
+        copied.store(true);
+    });
+    // The running kernel holds the copy back for as long as it runs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(copied.load());
+    __atomic_store_n(&go, 1, __ATOMIC_RELEASE);
+    // With the other stream's kernel still queued, the copy completes.
+    const bool finished = copy.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_TRUE(finished);
+    gate.release();
+    copy.wait();
+    ASSERT_EQ(ztStreamSynchronize(running), ztSuccess);
+    ASSERT_EQ(ztStreamSynchronize(held), ztSuccess);
+    EXPECT_EQ(d[0], 1u);
+    EXPECT_EQ(d[1], 1u);
+    for (unsigned i = 0; i < 4 * 1024; ++i) ASSERT_EQ(d[2 + i], 2u) << i;
+    ztFree(d);
+    ztStreamDestroy(running);
+    ztStreamDestroy(held);
 }
 
 TEST(Kernel, ErrorStringsAreDistinct) {
