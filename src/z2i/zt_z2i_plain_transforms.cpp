@@ -116,7 +116,15 @@ ztError_t ztSurfaceConvertFromTiledImpl(void* src, uint32_t srcPaddingWidth, uin
     if (width % 2u != 0 || height % 2u != 0 || (uint64_t{width} + srcPaddingWidth) % 4u != 0) {
         return ztErrorInvalidValue;
     }
-    if (!tiledOffsetsFit(srcPaddingWidth, srcPaddingHeight, srcFormat, dstPadding, dstFormat, width, height)) {
+    uint64_t srcBytes = 0, dstBytes = 0;
+    if (!tiledOffsetsFit(srcPaddingWidth, srcPaddingHeight, srcFormat, dstPadding, dstFormat, width, height,
+                         srcBytes, dstBytes)) {
+        return ztErrorInvalidValue;
+    }
+    // Work items would read tiles that others overwrite.
+    const ByteRange srcRange = bytesFrom(src, srcBytes), dstRange = bytesFrom(dst, dstBytes);
+    if (overlaps(srcRange, dstRange)) {
+        logOverlap("tiled conversion", srcRange, dstRange);
         return ztErrorInvalidValue;
     }
     launchConvertTiled2Linear(src, srcPaddingWidth, srcPaddingHeight, srcFormat, dst, dstPadding, dstFormat, width,
