@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "ztruntime.h"
+#include "zt_z2i_byte_range.h"
 #include "zt_z2i_pixel.h"
 #include "zt_z2i_types.h"
 #include "zt_z2i_types_internal.h"
@@ -24,6 +25,7 @@ ztError_t genericBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFi
 
 // The normalising blit: the blit's checks and geometry, then one work item
 // per region pixel writing normalised floats. Null mean or std is refused.
+// A source sharing memory with the float planes is read from a copy.
 ztError_t normalizingBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc,
                           const float* mean, const float* std);
 
@@ -82,27 +84,36 @@ inline size_t planeExtent(const channelDescription& cd, int p) {
     return rows == 0 ? 0 : (size_t)(rows - 1) * (size_t)cd.stride[p] + rowBytes;
 }
 
-inline bool planesOverlap(const channelDescription& a, const channelDescription& b) {
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            const size_t na = planeExtent(a, i), nb = planeExtent(b, j);
-            if (na == 0 || nb == 0) continue;
-            const auto* pa = static_cast<const unsigned char*>(a.buffer[i]);
-            const auto* pb = static_cast<const unsigned char*>(b.buffer[j]);
-            if (pa < pb + nb && pb < pa + na) return true;
-        }
+// The bytes of the three planes of a view that an operation addresses.
+struct PlaneRanges {
+    ByteRange plane[3];
+};
+
+// The bytes the pixel readers and writers address in each plane of a view.
+inline PlaneRanges pixelRanges(const channelDescription& cd) {
+    PlaneRanges r;
+    for (int p = 0; p < 3; ++p) r.plane[p] = bytesFrom(cd.buffer[p], planeExtent(cd, p));
+    return r;
+}
+
+inline bool planesOverlap(const PlaneRanges& a, const PlaneRanges& b) {
+    for (const ByteRange& x : a.plane)
+        for (const ByteRange& y : b.plane)
+            if (overlaps(x, y)) return true;
     return false;
 }
 
 // A blit whose source shares memory with its destination would let work
 // items read pixels that others write. Such a source is first copied, in
 // stream order, into a temporary buffer that the blit reads instead, so the
-// result is that of a blit from the source as it was. `release` is called
-// after the work that reads the copy is queued.
+// result is that of a blit from the source as it was. `written` holds the
+// bytes the launch writes: the destination's pixels, unless it writes
+// another layout there. The copy is freed in stream order when the snapshot
+// goes out of scope, after the launch that reads it.
 class SourceSnapshot {
 public:
-    SourceSnapshot(channelDescription& src, const channelDescription& dst, ztStream_t stream) : stream_(stream) {
-        if (!planesOverlap(src, dst)) return;
+    SourceSnapshot(channelDescription& src, const PlaneRanges& written, ztStream_t stream) : stream_(stream) {
+        if (!planesOverlap(pixelRanges(src), written)) return;
         size_t total = 0;
         for (int p = 0; p < 3; ++p) total += planeExtent(src, p);
         status_ = ztMallocAsync(&copy_, total, stream);
@@ -120,6 +131,8 @@ public:
             offset += n;
         }
     }
+    SourceSnapshot(channelDescription& src, const channelDescription& dst, ztStream_t stream)
+        : SourceSnapshot(src, pixelRanges(dst), stream) {}
     ~SourceSnapshot() {
         if (copy_) ztFreeAsync(copy_, stream_);
     }

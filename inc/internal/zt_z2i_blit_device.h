@@ -281,7 +281,7 @@ __device__ inline float normalizeUnit(float a, const normalize_arg& n, int i) {
 }
 
 // Position of the lowest set bit (0 for 0), and the number of set bits.
-__device__ inline uint32_t lowestSetBit(uint32_t v) {
+__device__ __host__ inline uint32_t lowestSetBit(uint32_t v) {
     uint32_t n = 0;
     while (v != 0 && (v & 1u) == 0) {
         v >>= 1;
@@ -290,15 +290,16 @@ __device__ inline uint32_t lowestSetBit(uint32_t v) {
     return n;
 }
 
-__device__ inline uint32_t setBitCount(uint32_t v) {
+__device__ __host__ inline uint32_t setBitCount(uint32_t v) {
     uint32_t n = 0;
     for (; v != 0; v &= v - 1u) ++n;
     return n;
 }
 
 // Fields of a packed format in storage order: R, G, B, A (channels 0 to 3)
-// and the X bits (channel 4), ranked by their position in the element.
-__device__ inline int packedRecord(const pixel::FormatDesc& d, int channelOfPosition[4], uint32_t bitsOfPosition[4]) {
+// and the X bits (channel 4), ranked by their position in the element; the
+// count is the number of floats of the normalising writer's record.
+__device__ __host__ inline int packedRecord(const pixel::FormatDesc& d, int channelOfPosition[4], uint32_t bitsOfPosition[4]) {
     uint32_t shift[5], bits[5];
     for (int k = 0; k < 4; ++k) {
         shift[k] = d.field[k].shift;

@@ -140,9 +140,12 @@ __global__ void ConvertTiled2LinearKernel(void* src, uint32_t srcPaddingWidth, u
                                           ztg2dFormat dstFormat, uint32_t width, uint32_t height);
 
 // True when every source and destination offset of the conversion fits in
-// 32 bits (the kernel forms them in unsigned 32-bit arithmetic).
+// 32 bits (the kernel forms them in unsigned 32-bit arithmetic). `srcBytes`
+// and `dstBytes` receive the bytes from each buffer's start to the end of
+// the last byte the kernel addresses there (0 for an empty image).
 bool tiledOffsetsFit(uint32_t srcPaddingWidth, uint32_t srcPaddingHeight, ztg2dFormatTiled srcFormat,
-                     uint32_t dstPadding, ztg2dFormat dstFormat, uint32_t width, uint32_t height);
+                     uint32_t dstPadding, ztg2dFormat dstFormat, uint32_t width, uint32_t height,
+                     uint64_t& srcBytes, uint64_t& dstBytes);
 
 // Queues ConvertTiled2LinearKernel on `stream`, one work item per luma sample.
 void launchConvertTiled2Linear(void* src, uint32_t srcPaddingWidth, uint32_t srcPaddingHeight,

@@ -110,6 +110,26 @@ bool floatPlanesAligned(const ztg2dSurfaceBase& dst) {
     return true;
 }
 
+// The bytes the normalising writer stores floats into in each plane of a
+// destination: each element of the format's own layout (`unit` bytes)
+// becomes a record of floats at the same element index, one float per
+// component of a packed or three-byte pixel and one otherwise.
+PlaneRanges floatRanges(const channelDescription& dst) {
+    PlaneRanges r;
+    if (!hasFloatLayout(dst.format)) return r;
+    const pixel::FormatDesc& d = *pixel::formatDesc(dst.format);
+    int channel[4];
+    uint32_t bits[4];
+    const uint64_t floats = d.kind == pixel::Kind::Packed ? (uint64_t)packedRecord(d, channel, bits) : 0;
+    for (const pixel::Sample& s : d.comp) {
+        if (s.unit == 0) continue;
+        const uint64_t record = floats != 0 ? floats : s.unit == 3 ? 3 : 1;
+        const uint64_t elements = planeExtent(dst, s.plane) / s.unit;
+        r.plane[s.plane] = bytesFrom(dst.buffer[s.plane], elements * record * sizeof(float));
+    }
+    return r;
+}
+
 }  // namespace
 
 ztError_t checkAndPrepareBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc,
@@ -160,6 +180,10 @@ ztError_t normalizingBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSu
         n.reciprocal_std[i] = 1.0f / std[i];
     }
     a.pixel_size = (uint32_t)rectWidth(a.dstRect) * (uint32_t)rectHeight(a.dstRect);
+    // A source sharing memory with the floats written is read from a copy:
+    // the float planes run past the destination's pixels.
+    const SourceSnapshot snapshot(a.src, floatRanges(a.dst), src.stream());
+    if (snapshot.status() != ztSuccess) return snapshot.status();
     launchNormalizeBlit(a, n, src.stream());
     return ztSuccess;
 }

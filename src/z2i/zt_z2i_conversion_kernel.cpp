@@ -104,8 +104,11 @@ __global__ void ConvertTiled2LinearKernel(void* src, uint32_t srcPaddingWidth, u
 }
 
 bool tiledOffsetsFit(uint32_t srcPaddingWidth, uint32_t srcPaddingHeight, ztg2dFormatTiled srcFormat,
-                     uint32_t dstPadding, ztg2dFormat dstFormat, uint32_t width, uint32_t height) {
+                     uint32_t dstPadding, ztg2dFormat dstFormat, uint32_t width, uint32_t height,
+                     uint64_t& srcBytes, uint64_t& dstBytes) {
     constexpr uint64_t kLimit = uint64_t{1} << 32;
+    srcBytes = 0;
+    dstBytes = 0;
     const bool tenBit = srcFormat != ztg2dFormatTiledNV12;
     const uint64_t w = width, h = height;
     const uint64_t wp = w + srcPaddingWidth, hp = h + srcPaddingHeight, pitch = w + dstPadding;
@@ -132,7 +135,10 @@ bool tiledOffsetsFit(uint32_t srcPaddingWidth, uint32_t srcPaddingHeight, ztg2dF
         lastDst = chroma == kTiledChromaInterleaved ? lumaSize + lastChroma
                                                     : lumaSize + lumaSize / 4u + lastChroma / 2u;
     }
-    return lastSrc < kLimit && lastDst < kLimit;
+    if (lastSrc >= kLimit || lastDst >= kLimit) return false;
+    srcBytes = lastSrc + 1u;
+    dstBytes = (lastDst + 1u) * (tenBit ? 2u : 1u);
+    return true;
 }
 
 void launchConvertTiled2Linear(void* src, uint32_t srcPaddingWidth, uint32_t srcPaddingHeight,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "zt_z2i_byte_range.h"
 #include "zt_z2i_class.h"
 #include "zt_z2i_functions_internal.h"
 #include "zt_z2i_launch.h"
@@ -30,17 +31,6 @@ bool filterOf(ztg2dFilterBlitType type, PerfFilter& filter) {
     }
 }
 
-// Bytes [begin, end) of `rows` rows of `rowBytes` bytes, `stride` apart.
-struct ByteRange {
-    uintptr_t begin, end;
-};
-
-ByteRange rowsAt(const void* base, uint64_t stride, uint64_t rowBytes, uint64_t rows) {
-    const uintptr_t b = reinterpret_cast<uintptr_t>(base);
-    if (rows == 0 || rowBytes == 0) return ByteRange{b, b};
-    return ByteRange{b, b + static_cast<uintptr_t>((rows - 1u) * stride + rowBytes)};
-}
-
 // Whether the bytes a perf blit writes share a byte with each other or with
 // the source's planes: the kernels do not order one work item's read or
 // write against another's.
@@ -50,23 +40,23 @@ bool planesOverlap(const ztg2dSurfaceBase& src, const ztg2dSurfaceBase& dest, Pe
     ByteRange s[3], d[3];
     for (int p = 0; p < 3; ++p) {
         const uint64_t stride = static_cast<uint32_t>(src.stride(p));
-        s[p] = p == 0 ? rowsAt(src.buffer(0), stride, w, h) : rowsAt(src.buffer(p), stride, (w + 1) >> 1, (h + 1) >> 1);
+        s[p] = p == 0 ? pitchedRange(src.buffer(0), stride, w, h)
+                      : pitchedRange(src.buffer(p), stride, (w + 1) >> 1, (h + 1) >> 1);
     }
     const int written = family == PerfFamily::RGBA8 ? 1 : 3;
     for (int p = 0; p < written; ++p) {
         const uint64_t stride = static_cast<uint32_t>(dest.stride(p));
         if (family == PerfFamily::RGBA8)
-            d[p] = rowsAt(dest.buffer(0), 0, 4 * dw * dh, 1);
+            d[p] = bytesFrom(dest.buffer(0), 4 * dw * dh);
         else if (family == PerfFamily::RGB8P)
-            d[p] = rowsAt(dest.buffer(p), 0, dw * dh, 1);
+            d[p] = bytesFrom(dest.buffer(p), dw * dh);
         else
-            d[p] = p == 0 ? rowsAt(dest.buffer(0), stride, dw, dh)
-                          : rowsAt(dest.buffer(p), stride, (dw + 1) >> 1, (dh + 1) >> 1);
+            d[p] = p == 0 ? pitchedRange(dest.buffer(0), stride, dw, dh)
+                          : pitchedRange(dest.buffer(p), stride, (dw + 1) >> 1, (dh + 1) >> 1);
     }
-    const auto meet = [](const ByteRange& a, const ByteRange& b) { return a.begin < b.end && b.begin < a.end; };
     for (int i = 0; i < written; ++i)
         for (int j = 0; j < 3; ++j)
-            if (meet(d[i], s[j]) || (j < i && meet(d[i], d[j]))) return true;
+            if (overlaps(d[i], s[j]) || (j < i && overlaps(d[i], d[j]))) return true;
     return false;
 }
 

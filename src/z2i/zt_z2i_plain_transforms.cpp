@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "zt_device.h"
+#include "zt_z2i_byte_range.h"
 #include "zt_z2i_functions_internal.h"
 #include "zt_z2i_plain_kernel.h"
 
@@ -16,8 +17,11 @@ namespace {
 // 2^31 pixels, every step holding a whole row (the destination row of a
 // transpose is `height` pixels long), and every unit offset, in bytes for
 // 3-byte pixels, below 2^32. An empty image writes nothing and only needs
-// non-negative values.
-bool plainGeometryValid(int32_t srcStep, int32_t dstStep, ztg2dSize size, bool transpose, unsigned unitBytes) {
+// non-negative values. `src` and `dst` receive the bytes the kernel
+// addresses (none for an empty image): rows a whole number of units apart,
+// the last row only as long as the image.
+bool plainGeometryValid(const void* pSrc, int32_t srcStep, const void* pDst, int32_t dstStep, ztg2dSize size,
+                        bool transpose, unsigned unitBytes, ByteRange& src, ByteRange& dst) {
     if (srcStep < 0 || dstStep < 0 || size.width < 0 || size.height < 0) return false;
     const uint64_t w = static_cast<uint32_t>(size.width), h = static_cast<uint32_t>(size.height);
     if (w * h >= (uint64_t{1} << 31)) return false;
@@ -28,7 +32,10 @@ bool plainGeometryValid(int32_t srcStep, int32_t dstStep, ztg2dSize size, bool t
     const uint64_t unitsToBytes = unitBytes == 3 ? 3 : 1;
     const uint64_t lastSrc = ((h - 1u) * ss + w - 1u) * unitsToBytes + (unitsToBytes - 1u);
     const uint64_t lastDst = ((dstRows - 1u) * ds + dstCols - 1u) * unitsToBytes + (unitsToBytes - 1u);
-    return lastSrc < (uint64_t{1} << 32) && lastDst < (uint64_t{1} << 32);
+    if (lastSrc >= (uint64_t{1} << 32) || lastDst >= (uint64_t{1} << 32)) return false;
+    src = pitchedRange(pSrc, ss * unitBytes, w * unitBytes, h);
+    dst = pitchedRange(pDst, ds * unitBytes, dstCols * unitBytes, dstRows);
+    return true;
 }
 
 // The kernel family a transpose type or a mirror axis selects, or -1.
@@ -50,7 +57,14 @@ template <unsigned PixelBytes, typename Elem>
 ztError_t plainTransform(const Elem* pSrc, int32_t SrcStep, Elem* pDst, int32_t DstStep, ztg2dSize size,
                          bool transpose, int selector, ztStream_t stream, bool isAsync) {
     if (pSrc == nullptr || pDst == nullptr) return ztErrorInvalidParameter;
-    if (!plainGeometryValid(SrcStep, DstStep, size, transpose, PixelBytes)) return ztErrorInvalidParameter;
+    ByteRange src, dst;
+    if (!plainGeometryValid(pSrc, SrcStep, pDst, DstStep, size, transpose, PixelBytes, src, dst))
+        return ztErrorInvalidParameter;
+    // Work items would read pixels that others write.
+    if (overlaps(src, dst)) {
+        logOverlap(transpose ? "transpose" : "mirror", src, dst);
+        return ztErrorInvalidParameter;
+    }
     const int32_t srcStep = SrcStep / static_cast<int32_t>(PixelBytes);
     const int32_t dstStep = DstStep / static_cast<int32_t>(PixelBytes);
     const int op = plainTransformOp(transpose, selector);
@@ -102,7 +116,15 @@ ztError_t ztSurfaceConvertFromTiledImpl(void* src, uint32_t srcPaddingWidth, uin
     if (width % 2u != 0 || height % 2u != 0 || (uint64_t{width} + srcPaddingWidth) % 4u != 0) {
         return ztErrorInvalidValue;
     }
-    if (!tiledOffsetsFit(srcPaddingWidth, srcPaddingHeight, srcFormat, dstPadding, dstFormat, width, height)) {
+    uint64_t srcBytes = 0, dstBytes = 0;
+    if (!tiledOffsetsFit(srcPaddingWidth, srcPaddingHeight, srcFormat, dstPadding, dstFormat, width, height,
+                         srcBytes, dstBytes)) {
+        return ztErrorInvalidValue;
+    }
+    // Work items would read tiles that others overwrite.
+    const ByteRange srcRange = bytesFrom(src, srcBytes), dstRange = bytesFrom(dst, dstBytes);
+    if (overlaps(srcRange, dstRange)) {
+        logOverlap("tiled conversion", srcRange, dstRange);
         return ztErrorInvalidValue;
     }
     launchConvertTiled2Linear(src, srcPaddingWidth, srcPaddingHeight, srcFormat, dst, dstPadding, dstFormat, width,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "zt_z2i_byte_range.h"
 #include "zt_z2i_class.h"
 #include "zt_z2i_log.h"
 
@@ -25,33 +26,25 @@ constexpr bool familiesMatchDescriptors() {
 }
 static_assert(familiesMatchDescriptors(), "a format's planes differ from its turn family's");
 
-// Bytes [begin, end) of one plane.
-struct PlaneRange {
-    uintptr_t begin, end;
-};
-
-bool overlaps(const PlaneRange& a, const PlaneRange& b) { return a.begin < b.end && b.begin < a.end; }
-
 // The bytes plane k of a w x h surface of layout L occupies. False when the
 // kernels cannot move the plane: its pointer or stride is not a whole
 // number of elements, a stride does not hold a row, or an element offset
 // would not fit in 32 bits. The stride is positive (SurfaceUsable).
-bool planeRange(const ztg2dSurfaceBase& s, int k, const TurnLayout& L, uint32_t w, uint32_t h, PlaneRange& out) {
+bool planeRange(const ztg2dSurfaceBase& s, int k, const TurnLayout& L, uint32_t w, uint32_t h, ByteRange& out) {
     const uint32_t bytes = k == 0 ? L.lumaBytes : L.chromaBytes;
     if (k > 0 && L.chromaHalved) {
         w >>= 1;
         h >>= 1;
     }
-    const uintptr_t base = reinterpret_cast<uintptr_t>(s.buffer(k));
     const uint32_t stride = static_cast<uint32_t>(s.stride(k));
-    if (base % bytes != 0 || stride % bytes != 0) return false;
-    out = PlaneRange{base, base};
+    if (reinterpret_cast<uintptr_t>(s.buffer(k)) % bytes != 0 || stride % bytes != 0) return false;
+    out = bytesFrom(s.buffer(k), 0);
     if (w == 0 || h == 0) return true;
     const uint64_t pitch = stride / bytes;
     if (pitch < w) return false;
     const uint64_t last = (uint64_t{h} - 1u) * pitch + w - 1u;
     if (last >= (uint64_t{1} << 32)) return false;
-    out.end = base + static_cast<uintptr_t>((last + 1u) * bytes);
+    out = pitchedRange(s.buffer(k), stride, uint64_t{w} * bytes, h);
     return true;
 }
 
@@ -67,7 +60,7 @@ ztError_t checkTurn(const ztg2dSurfaceBase& src, const ztg2dSurfaceBase& dest, i
     if (dest.width() != (swapSides ? h : w) || dest.height() != (swapSides ? w : h)) return ztErrorInvalidValue;
     const TurnLayout& L = kTurnLayouts[family];
     if (L.chromaHalved && ((w | h) & 1) != 0) return ztErrorInvalidValue;
-    PlaneRange s[3], d[3];
+    ByteRange s[3], d[3];
     const int planes = 1 + L.chromaPlanes;
     for (int k = 0; k < planes; ++k) {
         if (!planeRange(src, k, L, static_cast<uint32_t>(w), static_cast<uint32_t>(h), s[k]) ||

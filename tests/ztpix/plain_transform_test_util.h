@@ -6,17 +6,21 @@
 
 #include <atomic>
 #include <chrono>
+#include <cinttypes>
+#include <cstdio>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "guarded_planes.h"
 #include "stream_gate.h"
 #include "zt_z2i_types.h"
+#include "ztpix_log_capture.h"
 #include "ztruntime.h"
 
 namespace zttest {
@@ -89,6 +93,86 @@ struct SlowMarker {
         static_cast<SlowMarker*>(p)->done = true;
     }
 };
+
+// Where a destination of `dstBytes` bytes lies against a source of
+// `srcBytes` bytes in one buffer of `bufferBytes` bytes; `grain` is the
+// element size both pointers keep aligned to.
+enum class Placement { InPlace, EndsOnFirstSourceBytes, StartsOnLastSourceBytes, JustBefore, JustAfter };
+
+struct OverlapLayout {
+    const char* name;
+    size_t srcOffset, dstOffset, bufferBytes;
+    bool overlapping;
+};
+
+inline OverlapLayout overlapLayout(Placement p, size_t srcBytes, size_t dstBytes, size_t grain = 1) {
+    // The source starts after room for a whole destination.
+    const size_t src = dstBytes, buffer = 2 * dstBytes + srcBytes;
+    switch (p) {
+        case Placement::InPlace: return {"in place", src, src, buffer, true};
+        case Placement::EndsOnFirstSourceBytes:
+            return {"destination ends on the source's first bytes", src, src + grain - dstBytes, buffer, true};
+        case Placement::StartsOnLastSourceBytes:
+            return {"destination starts on the source's last bytes", src, src + srcBytes - grain, buffer, true};
+        case Placement::JustBefore: return {"destination just before the source", src, src - dstBytes, buffer, false};
+        case Placement::JustAfter: return {"destination just after the source", src, src + srcBytes, buffer, false};
+    }
+    return {};
+}
+
+constexpr Placement kPlacements[] = {Placement::InPlace, Placement::EndsOnFirstSourceBytes,
+                                     Placement::StartsOnLastSourceBytes, Placement::JustBefore, Placement::JustAfter};
+
+// The warn line of a call refused because its source and destination share
+// bytes.
+inline std::string overlapWarning(const char* operation, const void* src, size_t srcBytes, const void* dst,
+                                  size_t dstBytes) {
+    const uintptr_t s = reinterpret_cast<uintptr_t>(src), d = reinterpret_cast<uintptr_t>(dst);
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "%s source bytes [0x%" PRIxPTR ", 0x%" PRIxPTR ") overlap destination bytes [0x%" PRIxPTR
+                  ", 0x%" PRIxPTR ")\n",
+                  operation, s, s + srcBytes, d, d + dstBytes);
+    return line;
+}
+
+// Calls `call(src, dst)` (a synchronous transform or conversion) over one
+// buffer for each placement of a destination of `dstBytes` bytes against a
+// source of `srcBytes` bytes, the bytes the call addresses in each. A
+// placement that shares a byte is refused with `refusal`, writes nothing and
+// logs the overlap warning of `operation`; the others write what the same
+// call writes between separate buffers holding the same bytes.
+template <typename Call>
+void expectOverlapRefused(const char* operation, size_t srcBytes, size_t dstBytes, size_t grain, ztError_t refusal,
+                          Call call) {
+    for (Placement p : kPlacements) {
+        const OverlapLayout l = overlapLayout(p, srcBytes, dstBytes, grain);
+        SCOPED_TRACE(l.name);
+        GuardedBuffer buffer(l.bufferBytes);
+        for (size_t i = 0; i < l.bufferBytes; ++i) buffer.data()[i] = static_cast<unsigned char>(i * 167u + 13u);
+        const std::vector<unsigned char> before = buffer.bytes();
+        GuardedBuffer src(srcBytes), dst(dstBytes);
+        std::memcpy(src.data(), buffer.data() + l.srcOffset, srcBytes);
+        std::memcpy(dst.data(), buffer.data() + l.dstOffset, dstBytes);
+        ASSERT_EQ(call(src.data(), dst.data()), ztSuccess);
+        std::vector<unsigned char> expected = before;
+        std::vector<ztpixtest::LogLine> warnings;
+        if (l.overlapping) {
+            warnings.push_back({ztlog::ztLevel_enum::warn,
+                                overlapWarning(operation, buffer.data() + l.srcOffset, srcBytes,
+                                               buffer.data() + l.dstOffset, dstBytes)});
+        } else {
+            std::memcpy(expected.data() + l.dstOffset, dst.data(), dstBytes);
+        }
+
+        ztpixtest::LogCapture log;
+        const ztError_t status = call(buffer.data() + l.srcOffset, buffer.data() + l.dstOffset);
+        EXPECT_EQ(status, l.overlapping ? refusal : ztSuccess);
+        EXPECT_EQ(buffer.bytes(), expected);
+        EXPECT_EQ(log.lines(), warnings);
+        EXPECT_TRUE(buffer.guardsIntact());
+    }
+}
 
 }  // namespace zttest
 

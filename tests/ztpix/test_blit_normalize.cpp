@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "blit_test_util.h"
+#include "surface_over.h"
 #include "zt_z2i_class.h"
 #include "ztpix_log_capture.h"
 
@@ -18,6 +20,8 @@ namespace {
 using zttest::blitRecord;
 using zttest::rect;
 using zttest::TestSurface;
+using ztpixtest::PlaneList;
+using ztpixtest::SurfaceOver;
 
 const float kMean[4] = {0.1f, 0.2f, 0.3f, 0.4f};
 const float kStd[4] = {0.5f, 0.25f, 2.0f, 4.0f};
@@ -263,6 +267,41 @@ TEST(BlitNormalize, ZeroDeviationNullArraysAndBlendWarning) {
               ztErrorInvalidValue);
     EXPECT_EQ(emptyLog.lines(), expected);
     EXPECT_EQ(dst.snapshot(), beforeEmpty);
+}
+
+// A source sharing memory with the float planes is read from a copy taken
+// in stream order, so the result is that of a blit from an untouched copy:
+// a surface blitted onto itself, and a separate source lying in the floats
+// past the destination's pixels. Without the copy, work items would read
+// source pixels that other work items' floats have already overwritten.
+TEST(BlitNormalize, ASourceSharingTheFloatPlanesIsReadAsItWas) {
+    const int w = 4, h = 4;
+    auto p = blitRecord(rect(0, 0, w - 1, h - 1), rect(0, 0, w - 1, h - 1), FILTER_BLIT_NEAREST);
+    for (bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "in place" : "source inside the floats, outside the pixels");
+        // RGBA8888 with stride 16: pixels in bytes [0, 64), floats in [0, 256).
+        TestSurface dst(ztg2dFormatRGBA8888, w, h, 0, TestSurface::kGuard, 0, 4);
+        TestSurface expected(ztg2dFormatRGBA8888, w, h, 0, TestSurface::kGuard, 0, 4);
+        for (size_t i = 0; i < dst.planeBytes(0); ++i) dst.data(0)[i] = static_cast<uint8_t>(i * 73u + 29u);
+        std::memcpy(expected.data(0), dst.data(0), dst.planeBytes(0));
+        // The source: the destination itself, or a surface over bytes [128, 192).
+        const ztg2dFormat srcFormat = inPlace ? ztg2dFormatRGBA8888 : ztg2dFormatBGRA8888;
+        uint8_t* srcPixels = dst.data(0) + (inPlace ? 0 : 128);
+        std::unique_ptr<SurfaceOver> over;
+        if (!inPlace) over = std::make_unique<SurfaceOver>(srcFormat, w, h, PlaneList{{srcPixels, 16}});
+        const ztg2dSurface_t src = inPlace ? dst.handle() : over->handle;
+        TestSurface copy(srcFormat, w, h, 0);
+        std::memcpy(copy.data(0), srcPixels, copy.planeBytes(0));
+
+        ASSERT_EQ(ztSurfaceFilterBlitNormalize(expected.handle(), copy.handle(), &p, const_cast<float*>(kMean),
+                                               const_cast<float*>(kStd), nullptr),
+                  ztSuccess);
+        ASSERT_EQ(ztSurfaceFilterBlitNormalize(dst.handle(), src, &p, const_cast<float*>(kMean),
+                                               const_cast<float*>(kStd), nullptr),
+                  ztSuccess);
+        EXPECT_EQ(dst.snapshot(), expected.snapshot());
+        EXPECT_TRUE(dst.guardsIntact());
+    }
 }
 
 }  // namespace

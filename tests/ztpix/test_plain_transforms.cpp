@@ -285,4 +285,47 @@ TEST(TransposeMirror, ArgumentsThatDescribeNoValidImageAreRefusedWithoutQueueing
     ztStreamDestroy(stream);
 }
 
+// Work items would read pixels that others write: a destination sharing a
+// byte with the source is refused, mirror and square transpose in place
+// included. The bytes compared are those the kernels address: rows whole
+// pixels apart, the last row only as long as the image, so a destination
+// may start right after the last pixel of the source. The 16- and 32-bit
+// forms keep their pointers aligned and overlap by one element.
+TEST(TransposeMirror, OverlappingBuffersAreRefusedAndAdjacentOnesTransformed) {
+    struct Case {
+        const char* form;
+        int selector;
+        int width, height;
+        int32_t srcStep, dstStep;
+        size_t grain;
+    };
+    const Case cases[] = {
+        {"ztSurfaceTranspose8uC1", TRANS_MAIN_DIAGONAL, 5, 3, 7, 4, 1},
+        {"ztSurfaceMirror8uC1", HORIZONTAL_AXIS, 6, 4, 6, 6, 1},
+        {"ztSurfaceMirror8uC3", VERTICAL_AXIS, 4, 3, 13, 14, 1},
+        {"ztSurfaceTranspose8uC3", TRANS_NEGATIVE_DIAGONAL, 3, 4, 10, 12, 1},
+        {"ztSurfaceTranspose8uC4", TRANS_NEGATIVE_DIAGONAL, 3, 5, 16, 21, 1},
+        {"ztSurfaceMirror8uC4", BOTH_AXIS, 4, 4, 16, 16, 1},
+        {"ztSurfaceMirror16uC1", BOTH_AXIS, 5, 3, 12, 10, 2},
+        {"ztSurfaceTranspose16uC1", TRANS_MAIN_DIAGONAL, 4, 4, 8, 8, 2},
+        {"ztSurfaceTranspose32uC1", TRANS_MAIN_DIAGONAL, 4, 4, 20, 16, 4},
+        {"ztSurfaceMirror32uC1", HORIZONTAL_AXIS, 3, 3, 16, 12, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + " selector " + std::to_string(c.selector));
+        const PlainForm& f = form(c.form);
+        const size_t pb = f.pixelBytes;
+        const auto used = [pb](int rows, int cols, int32_t step) {
+            return static_cast<size_t>(rows - 1) * (static_cast<size_t>(step) / pb * pb) + static_cast<size_t>(cols) * pb;
+        };
+        const size_t srcBytes = used(c.height, c.width, c.srcStep);
+        const size_t dstBytes = f.transpose ? used(c.width, c.height, c.dstStep) : used(c.height, c.width, c.dstStep);
+        zttest::expectOverlapRefused(f.transpose ? "transpose" : "mirror", srcBytes, dstBytes, c.grain,
+                                     ztErrorInvalidParameter, [&](void* src, void* dst) {
+                                         return f.sync(src, c.srcStep, dst, c.dstStep, ztg2dSize{c.width, c.height},
+                                                       c.selector, nullptr);
+                                     });
+    }
+}
+
 }  // namespace
