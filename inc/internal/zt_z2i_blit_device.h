@@ -337,8 +337,8 @@ __device__ void RGBA16Tosrc(const channelDescription_st& dst, uint32_t X, uint32
 // (q / (2^b - 1) - mean[i]) / std[i] at its position i in the format's own
 // order (bits, bytes or planes); X fields count as 1, a 1-bit alpha as 0 or 1.
 // Packed and three-byte formats store one record of floats per pixel at the
-// pixel's element index; the other formats one float per plane at the
-// sample's index. The chroma of I420 and NV12 is written by the top-left
+// pixel's element index (a three-byte pixel: its byte offset); the other
+// formats one float per plane at the sample's index. The chroma of I420 and NV12 is written by the top-left
 // pixel of its 2 x 2 block only. Formats without a float layout are not
 // written.
 template <>
@@ -354,13 +354,16 @@ __device__ inline void RGBA16Tosrc<1>(const channelDescription_st& dst, uint32_t
         float f[4];
     } rec;
     // Floats of sample k: records of `len` floats at the sample's element
-    // index (the pitch is the byte stride read in the sample's unit).
+    // index (the pitch is the byte stride read in the sample's unit); the
+    // record of a 3-byte pixel starts at the float whose index is the
+    // pixel's byte offset (rows 4 x stride bytes apart, whatever the stride).
     // Byte addresses: a plane of the caller's buffer need not start at a
     // multiple of 4 bytes.
     const auto at = [&](int k, uint32_t len) -> unsigned char* {
         const pixel::Sample& s = d.comp[k];
-        const uint32_t e = pixel::sampleIndex(s, dst.stride[s.plane], X, Y) - s.off;
-        return static_cast<unsigned char*>(dst.buffer[s.plane]) + ((size_t)e * len + s.off) * sizeof(float);
+        const size_t first = s.unit == 3 ? pixel::unitOffset(s, dst.stride[s.plane], X, Y)
+                                         : (size_t)(pixel::sampleIndex(s, dst.stride[s.plane], X, Y) - s.off) * len + s.off;
+        return static_cast<unsigned char*>(dst.buffer[s.plane]) + first * sizeof(float);
     };
     switch (d.kind) {
         case Kind::Packed: {

@@ -90,6 +90,16 @@ constexpr bool everyRowAgrees(std::index_sequence<F...>) {
     return (RowAgrees<F>::value && ...);
 }
 
+// pixel::unitOffset finds a 3-byte unit from the pixel position alone: such
+// units are whole pixels of plane 0, neither subsampled nor paired.
+constexpr bool threeByteUnitsAreWholePixels() {
+    for (const pixel::FormatDesc& d : pixel::table::kFormats)
+        for (const pixel::Sample& s : d.comp)
+            if (s.unit == 3 && (s.plane | s.xs | s.ys | s.xp | s.pair | s.off) != 0) return false;
+    return true;
+}
+static_assert(threeByteUnitsAreWholePixels(), "a 3-byte unit is a whole pixel");
+
 static_assert(pixel::kFormatCount == QFC_FORMAT_NB, "both tables have a row per format");
 static_assert(everyRowAgrees(std::make_index_sequence<QFC_FORMAT_NB>{}), "the format tables agree");
 

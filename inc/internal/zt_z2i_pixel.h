@@ -40,11 +40,13 @@ struct Field {
     uint8_t bits;
 };
 
-// Where one sample of pixel (x, y) lives. Its index, in units of `unit`
-// bytes from the base of `plane`, is
-//     i = (y >> ys) * pitch + (((x >> xs) << xp)),  pitch = stride / unit,
-// rounded down to even when `pair` is set, plus `off`; a byte sample sits
-// `byte` bytes into its unit. All index arithmetic is unsigned 32-bit.
+// Where one sample of pixel (x, y) lives. For units of 1, 2 and 4 bytes its
+// index, in units from the base of `plane`, is
+//     i = (y >> ys) * pitch + (((x >> xs) << xp)),  pitch = stride >> shift,
+// rounded down to even when `pair` is set, plus `off`, in unsigned 32-bit
+// arithmetic. A 3-byte unit is a whole pixel (RGB888, BGR888) and is found
+// in bytes: row y at y * stride, pixel x at 3 * x into it, whatever the
+// stride. A byte sample sits `byte` bytes into its unit.
 struct Sample {
     uint8_t plane;
     uint8_t unit;   // 1, 2, 3 or 4 bytes
@@ -182,16 +184,24 @@ __device__ __host__ inline bool isDeepFormat(int format) {
 // ---------------------------------------------------------------------------
 // Addressing
 
+// Index of the unit of a sample of 1, 2 or 4 bytes (see Sample).
 __device__ __forceinline__ uint32_t sampleIndex(const Sample& s, int32_t stride, uint32_t x, uint32_t y) {
-    const int32_t pitch = s.unit == 3 ? stride / 3 : stride >> s.shift;
+    const int32_t pitch = stride >> s.shift;
     uint32_t i = (y >> s.ys) * static_cast<uint32_t>(pitch) + ((x >> s.xs) << s.xp);
     if (s.pair) i &= ~1u;
     return i + s.off;
 }
 
+// Bytes from the base of its plane to the unit of a sample. Rows of 3-byte
+// pixels are `stride` bytes apart also when the stride is not a multiple of
+// 3 (a row padded to 4 bytes, say), as the rows of every other format are.
+__device__ __forceinline__ size_t unitOffset(const Sample& s, int32_t stride, uint32_t x, uint32_t y) {
+    if (s.unit == 3) return static_cast<size_t>(y) * static_cast<uint32_t>(stride) + 3u * static_cast<size_t>(x);
+    return static_cast<size_t>(sampleIndex(s, stride, x, y)) * s.unit;
+}
+
 __device__ __forceinline__ unsigned char* sampleAddress(const channelDescription_st& cd, const Sample& s, uint32_t x, uint32_t y) {
-    return static_cast<unsigned char*>(cd.buffer[s.plane]) + static_cast<size_t>(sampleIndex(s, cd.stride[s.plane], x, y)) * s.unit +
-           s.byte;
+    return static_cast<unsigned char*>(cd.buffer[s.plane]) + unitOffset(s, cd.stride[s.plane], x, y) + s.byte;
 }
 
 __device__ __forceinline__ uint32_t loadByte(const channelDescription_st& cd, const Sample& s, uint32_t x, uint32_t y) {
@@ -318,12 +328,6 @@ __device__ inline ztg2dColor64_st yuvDeepToRGBA16(int Y, int U, int V, int depth
     return makeRGBA16(out[0], out[1], out[2], 0xFFFF);
 }
 
-// How a pixel of a three-byte format is found. The pixel reader and the
-// writers count rows in whole pixels (row y starts at 3 x (y x (stride / 3))),
-// the samplers in bytes (row y starts at y x stride); the two agree when the
-// stride is a multiple of 3.
-enum class ThreeByteRows : uint8_t { Pixels, Bytes };
-
 // Stored width in bits of component k (R, G, B, A; Y, U, V; grey value) as
 // the samplers filter it.
 __device__ __forceinline__ uint32_t componentBits(const FormatDesc& d, int k) {
@@ -338,7 +342,6 @@ __device__ __forceinline__ uint32_t componentBits(const FormatDesc& d, int k) {
 // B, A of packed formats, R, G, B of byte and word formats, the value of grey
 // formats, Y, U, V of YUV formats. The 16-bit samples of P010MSB, P010LSB and
 // I010 are reduced to 8 bits unless `wholeSamples` is set.
-template <ThreeByteRows Rows = ThreeByteRows::Bytes>
 __device__ __forceinline__ void fetchComponents(const channelDescription_st& cd, const FormatDesc& d, uint32_t x,
                                                 uint32_t y, bool wholeSamples, uint32_t c[4]) {
     c[3] = 0;
@@ -350,20 +353,11 @@ __device__ __forceinline__ void fetchComponents(const channelDescription_st& cd,
             break;
         }
         case Kind::Bytes:
-            if (Rows == ThreeByteRows::Bytes && d.comp[0].unit == 3) {
-                // A three-byte pixel starts at stride x y + 3 x, also when the
-                // stride is not a multiple of 3.
-                const uint8_t* p = static_cast<const uint8_t*>(cd.buffer[0]) + y * (uint32_t)cd.stride[0] + 3u * x;
-                for (int k = 0; k < 3; ++k) c[k] = p[d.comp[k].byte];
-            } else {
-                for (int k = 0; k < 3; ++k) c[k] = loadByte(cd, d.comp[k], x, y);
-            }
-            break;
-        case Kind::Grey8: c[0] = loadByte(cd, d.comp[0], x, y); break;
-        case Kind::Grey10: c[0] = loadWord(cd, d.comp[0], x, y) & 0x3FFu; break;
         case Kind::Yuv8:
             for (int k = 0; k < 3; ++k) c[k] = loadByte(cd, d.comp[k], x, y);
             break;
+        case Kind::Grey8: c[0] = loadByte(cd, d.comp[0], x, y); break;
+        case Kind::Grey10: c[0] = loadWord(cd, d.comp[0], x, y) & 0x3FFu; break;
         case Kind::Yuv16As8:
             for (int k = 0; k < 3; ++k) {
                 const uint32_t v = loadWord(cd, d.comp[k], x, y);
@@ -406,7 +400,7 @@ __device__ __forceinline__ ztg2dColor64_st componentsToRGBA16(const FormatDesc& 
 __device__ __forceinline__ ztg2dColor64_st readPixel(const FormatDesc* d, const channelDescription_st& cd, uint32_t x,
                                                      uint32_t y, ztg2dColorStd_enum colorStd) {
     uint32_t c[4];
-    fetchComponents<ThreeByteRows::Pixels>(cd, *d, x, y, false, c);
+    fetchComponents(cd, *d, x, y, false, c);
     return componentsToRGBA16(*d, c, colorStd);
 }
 

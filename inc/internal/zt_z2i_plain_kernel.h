@@ -14,8 +14,10 @@
 //
 // Each kernel moves one pixel per work item, source row r and column c, to
 // the destination offset of its family. Steps are in elements of the moved
-// unit (3-byte pixels for the C3 kernels). Offsets are formed in unsigned
-// 32-bit arithmetic; the host refuses images whose offsets would not fit.
+// unit; the C3 kernels move single bytes, take steps in bytes and find pixel
+// (r, c) at byte r x step + 3 x c, so that a step need not be a multiple of
+// 3. Offsets are formed in unsigned 32-bit arithmetic; the host refuses
+// images whose offsets would not fit.
 
 namespace ztg2d {
 
@@ -27,22 +29,22 @@ enum PlainTransformOp : int {
     kPlainMirrorOrigin = 4,       // both
 };
 
-template <int Op>
+// Offset of the destination pixel of source (r, c) with a step of ds, each
+// pixel `Pixel` elements wide.
+template <int Op, uint32_t Pixel = 1u>
 __device__ inline uint32_t plainDstOffset(uint32_t r, uint32_t c, uint32_t ds, uint32_t w, uint32_t h) {
-    if constexpr (Op == kPlainTransposeMain) return c * ds + r;
-    if constexpr (Op == kPlainTransposeNegative) return (w - 1u - c) * ds + (h - 1u - r);
-    if constexpr (Op == kPlainMirrorHori) return (h - 1u - r) * ds + c;
-    if constexpr (Op == kPlainMirrorVert) return r * ds + (w - 1u - c);
-    if constexpr (Op == kPlainMirrorOrigin) return (h - 1u - r) * ds + (w - 1u - c);
+    if constexpr (Op == kPlainTransposeMain) return c * ds + r * Pixel;
+    if constexpr (Op == kPlainTransposeNegative) return (w - 1u - c) * ds + (h - 1u - r) * Pixel;
+    if constexpr (Op == kPlainMirrorHori) return (h - 1u - r) * ds + c * Pixel;
+    if constexpr (Op == kPlainMirrorVert) return r * ds + (w - 1u - c) * Pixel;
+    if constexpr (Op == kPlainMirrorOrigin) return (h - 1u - r) * ds + (w - 1u - c) * Pixel;
 }
 
 // Moves one pixel between element offsets: one element of T, or, for the
-// 3-byte form, three single bytes at 3 x offset.
+// 3-byte form, three single bytes from the byte offsets.
 template <typename T, bool ThreeBytes>
 __device__ inline void plainMovePixel(const T* src, uint32_t so, T* dst, uint32_t d) {
     if constexpr (ThreeBytes) {
-        so *= 3u;
-        d *= 3u;
         dst[d] = src[so];
         dst[d + 1u] = src[so + 1u];
         dst[d + 2u] = src[so + 2u];
@@ -91,8 +93,9 @@ __device__ inline void plainTransformPixel(const T* src, int32_t src_stride0, T*
         r = t / w;
         c = t - r * w;
     }
-    plainMovePixel<T, ThreeBytes>(src, r * static_cast<uint32_t>(src_stride0) + c, dst,
-                                  plainDstOffset<Op>(r, c, static_cast<uint32_t>(dst_stride0), w, h));
+    constexpr uint32_t kPixel = ThreeBytes ? 3u : 1u;
+    plainMovePixel<T, ThreeBytes>(src, r * static_cast<uint32_t>(src_stride0) + c * kPixel, dst,
+                                  plainDstOffset<Op, kPixel>(r, c, static_cast<uint32_t>(dst_stride0), w, h));
 }
 
 // The kernel templates, one per transform and pixel kind.
@@ -122,8 +125,8 @@ __global__ void Transpose_8u_C3_Negative_Kernel(const unsigned char* src, int32_
 
 // Host side: queues the kernel of `op` on `stream` for a width x height
 // source of T elements (unsigned char, unsigned short or unsigned int), or of
-// 3-byte pixels for the C3 form. Steps are in the moved unit; the caller has
-// checked pointers, sizes, steps and offsets.
+// 3-byte pixels for the C3 form. Steps are in elements of T, in bytes for the
+// C3 form; the caller has checked pointers, sizes, steps and offsets.
 template <typename T>
 void launchPlainTransform(PlainTransformOp op, const T* src, int32_t srcStep, T* dst, int32_t dstStep, int32_t width,
                           int32_t height, ztStream_t stream);

@@ -13,28 +13,28 @@ namespace ztg2d {
 namespace {
 
 // True when a width x height image moved in units of `unitBytes` (3 for
-// 3-byte pixels) fits its steps: steps and sizes non-negative, fewer than
-// 2^31 pixels, every step holding a whole row (the destination row of a
-// transpose is `height` pixels long), and every unit offset, in bytes for
-// 3-byte pixels, below 2^32. An empty image writes nothing and only needs
-// non-negative values. `src` and `dst` receive the bytes the kernel
-// addresses (none for an empty image): rows a whole number of units apart,
-// the last row only as long as the image.
+// 3-byte pixels, moved as bytes with steps in bytes) fits its steps: steps
+// and sizes non-negative, fewer than 2^31 pixels, every step holding a whole
+// row (the destination row of a transpose is `height` pixels long), and
+// every unit offset, in bytes for 3-byte pixels, below 2^32. An empty image
+// writes nothing and only needs non-negative values. `src` and `dst` receive
+// the bytes the kernel addresses (none for an empty image): the last row only
+// as long as the image.
 bool plainGeometryValid(const void* pSrc, int32_t srcStep, const void* pDst, int32_t dstStep, ztg2dSize size,
                         bool transpose, unsigned unitBytes, ByteRange& src, ByteRange& dst) {
     if (srcStep < 0 || dstStep < 0 || size.width < 0 || size.height < 0) return false;
     const uint64_t w = static_cast<uint32_t>(size.width), h = static_cast<uint32_t>(size.height);
     if (w * h >= (uint64_t{1} << 31)) return false;
     if (w == 0 || h == 0) return true;
-    const uint64_t ss = static_cast<uint32_t>(srcStep) / unitBytes, ds = static_cast<uint32_t>(dstStep) / unitBytes;
+    const uint64_t pixel = unitBytes == 3 ? 3 : 1, stepUnit = unitBytes / pixel;
+    const uint64_t ss = static_cast<uint32_t>(srcStep) / stepUnit, ds = static_cast<uint32_t>(dstStep) / stepUnit;
     const uint64_t dstRows = transpose ? w : h, dstCols = transpose ? h : w;
-    if (ss < w || ds < dstCols) return false;
-    const uint64_t unitsToBytes = unitBytes == 3 ? 3 : 1;
-    const uint64_t lastSrc = ((h - 1u) * ss + w - 1u) * unitsToBytes + (unitsToBytes - 1u);
-    const uint64_t lastDst = ((dstRows - 1u) * ds + dstCols - 1u) * unitsToBytes + (unitsToBytes - 1u);
+    if (ss < w * pixel || ds < dstCols * pixel) return false;
+    const uint64_t lastSrc = (h - 1u) * ss + w * pixel - 1u;
+    const uint64_t lastDst = (dstRows - 1u) * ds + dstCols * pixel - 1u;
     if (lastSrc >= (uint64_t{1} << 32) || lastDst >= (uint64_t{1} << 32)) return false;
-    src = pitchedRange(pSrc, ss * unitBytes, w * unitBytes, h);
-    dst = pitchedRange(pDst, ds * unitBytes, dstCols * unitBytes, dstRows);
+    src = pitchedRange(pSrc, ss * stepUnit, w * unitBytes, h);
+    dst = pitchedRange(pDst, ds * stepUnit, dstCols * unitBytes, dstRows);
     return true;
 }
 
@@ -65,8 +65,10 @@ ztError_t plainTransform(const Elem* pSrc, int32_t SrcStep, Elem* pDst, int32_t 
         logOverlap(transpose ? "transpose" : "mirror", src, dst);
         return ztErrorInvalidParameter;
     }
-    const int32_t srcStep = SrcStep / static_cast<int32_t>(PixelBytes);
-    const int32_t dstStep = DstStep / static_cast<int32_t>(PixelBytes);
+    // Steps in the elements the kernels move: bytes for 3-byte pixels.
+    constexpr int32_t kStepUnit = PixelBytes == 3 ? 1 : static_cast<int32_t>(PixelBytes);
+    const int32_t srcStep = SrcStep / kStepUnit;
+    const int32_t dstStep = DstStep / kStepUnit;
     const int op = plainTransformOp(transpose, selector);
     if (op >= 0) {
         const auto kernelOp = static_cast<PlainTransformOp>(op);

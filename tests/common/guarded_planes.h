@@ -357,6 +357,19 @@ struct PlainArgs {
     int64_t srcBytes, dstBytes;
 };
 
+// Bytes from one row of a plain buffer to the next for a byte step: the step
+// rounded down to whole elements (16- and 32-bit; single bytes for 3-byte
+// pixels, whose rows lie a step apart whatever the step).
+inline int64_t plainRowBytes(int64_t step, int64_t pixelBytes) {
+    const int64_t element = pixelBytes == 3 ? 1 : pixelBytes;
+    return step / element * element;
+}
+
+// Bytes from the start of a plain image to the end of its last pixel.
+inline int64_t plainBufferBytes(int64_t rows, int64_t cols, int64_t step, int64_t pixelBytes) {
+    return (rows - 1) * plainRowBytes(step, pixelBytes) + cols * pixelBytes;
+}
+
 template <typename R>
 int32_t plainExtent(R& rng) {
     return chance(rng, 85) ? uniform(rng, 0, 40) : pick(rng, {-1, -40, INT_MIN, 65536, 1 << 20, INT_MAX});
@@ -383,10 +396,9 @@ PlainArgs randomPlainArgs(R& rng) {
     // 2^31 pixels, each step holding a full row, offsets below 2^32.
     a.valid = a.srcStep >= 0 && a.dstStep >= 0 && w >= 0 && h >= 0 && w * h < (int64_t{1} << 31);
     if (a.valid && w > 0 && h > 0) {
-        const int64_t ss = a.srcStep / bpp, ds = a.dstStep / bpp;
-        a.valid = ss >= w && ds >= dstCols;
-        a.srcBytes = ((h - 1) * ss + w) * bpp;
-        a.dstBytes = ((dstRows - 1) * ds + dstCols) * bpp;
+        a.valid = plainRowBytes(a.srcStep, bpp) >= w * bpp && plainRowBytes(a.dstStep, bpp) >= dstCols * bpp;
+        a.srcBytes = plainBufferBytes(h, w, a.srcStep, bpp);
+        a.dstBytes = plainBufferBytes(dstRows, dstCols, a.dstStep, bpp);
     }
     return a;
 }

@@ -133,8 +133,10 @@ const ReadCase kReadCases[] = {
     {15, 0xFF, 0xC400E9000E009F9Full, 0x200045006A00FBFBull, 0xC400E9000E009F9Full},
     {16, 0xFF, 0xB00040005000FFFFull, 0x980088008800FFFFull, 0xB00040005000FFFFull},
     {17, 0xFF, 0x200020005000DDDDull, 0x6000C00080007777ull, 0x200020005000DDDDull},
-    {18, 0xFF, 0x08002D005200FFFFull, 0x8C00B100D600FFFFull, 0x08002D005200FFFFull},
-    {19, 0xFF, 0x52002D000800FFFFull, 0xD600B1008C00FFFFull, 0x52002D000800FFFFull},
+    // RGB888 and BGR888 rows are the 40-byte stride apart: pixel (5, 6) at
+    // byte 255, (2, 1) at byte 46.
+    {18, 0xFF, 0xE6000B003000FFFFull, 0xB100D600FB00FFFFull, 0xE6000B003000FFFFull},
+    {19, 0xFF, 0x30000B00E600FFFFull, 0xFB00D600B100FFFFull, 0x30000B00E600FFFFull},
     {20, 0xFF, 0x2A00CF007400FFFFull, 0xD30078001D00FFFFull, 0x2A00CF007400FFFFull},
     {21, 0xFF, 0x7400CF002A00FFFFull, 0x1D007800D300FFFFull, 0x7400CF002A00FFFFull},
     {22, 0x03, 0x8B40620038C0FFFFull, 0x19C0F0808740FFFFull, 0x8B40620038C0FFFFull},
@@ -226,8 +228,8 @@ const ReadEdge kReadEdges[] = {
     {"YUV444P10 above 1023 clamps", 44, 0, "FF03", "FF03", "FF03", 8, 0, 0, 0xFFC07D40FFC0FFFFull},
     {"YUV444P10 below 0 clamps", 44, 0, "0000", "0000", "0000", 8, 0, 0, 0x000087800000FFFFull},
     {"YUV444P12 above 4095 clamps", 46, 0, "FF0F", "FF0F", "FF0F", 8, 0, 0, 0xFFF07D50FFF0FFFFull},
-    // 10-byte stride: the pixel pitch is 3 pixels, 9 bytes.
-    {"RGB888 pitch rounds down", 18, 0, "000000000000000000112233", "", "", 10, 0, 1, 0x110022003300FFFFull},
+    // 10-byte stride: row 1 starts at byte 10, not at a whole pixel.
+    {"RGB888 rows are a stride apart", 18, 0, "00000000000000000000112233", "", "", 10, 0, 1, 0x110022003300FFFFull},
     {"UYVY odd pixel", 34, 0, "5A10F051", "", "", 8, 1, 0, 0xFE0000000000FFFFull},
     // Odd stride: the pair is found from the whole index y x s1 + x = 11.
     {"NV16 pairs the whole index", 39, 0, "515151515151515151515151", "000000000000000000005AF000", "", 9, 2, 1,

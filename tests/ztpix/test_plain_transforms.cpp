@@ -85,9 +85,8 @@ void sourceOf(const PlainForm& f, int selector, int width, int height, int i, in
 std::vector<unsigned char> expectedDestination(const PlainForm& f, int selector, const std::vector<unsigned char>& src,
                                                const Geometry& s, const Geometry& d) {
     std::vector<unsigned char> out(d.bytes(), kGuard);
-    // Steps are used in whole pixels.
-    const int32_t srcRow = s.step / static_cast<int32_t>(f.pixelBytes) * static_cast<int32_t>(f.pixelBytes);
-    const int32_t dstRow = d.step / static_cast<int32_t>(f.pixelBytes) * static_cast<int32_t>(f.pixelBytes);
+    const int64_t srcRow = zttest::plainRowBytes(s.step, f.pixelBytes);
+    const int64_t dstRow = zttest::plainRowBytes(d.step, f.pixelBytes);
     for (int i = 0; i < d.rows; ++i) {
         for (int j = 0; j < d.cols; ++j) {
             int si = 0, sj = 0;
@@ -137,8 +136,9 @@ TEST(TransposeMirror, EveryFormAndSelectorMatchesTheReference) {
     ASSERT_EQ(ztStreamCreate(&stream), ztSuccess);
     // Each image spans several blocks of work items; the tall ones have more
     // rows than a transpose handles in one band, with a partial last band or
-    // (128 rows) none. Extra step bytes that are not a whole pixel are
-    // dropped: rows start at whole-pixel steps.
+    // (128 rows) none. Extra step bytes that are not a whole element are
+    // dropped: rows start at whole-element steps (any byte step for 3-byte
+    // pixels).
     struct Steps {
         int width, height, srcExtra, dstExtra;
     };

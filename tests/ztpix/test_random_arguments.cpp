@@ -906,8 +906,8 @@ Digest scheduledPlainTransform(Rng& rng) {
     const int32_t srcStep = static_cast<int32_t>(w * bpp + uniform(rng, 0, 7));
     const int32_t dstStep = static_cast<int32_t>(dstCols * bpp + uniform(rng, 0, 7));
     const int selector = uniform(rng, 0, f.transpose ? 1 : 2);
-    Region src(static_cast<size_t>(((h - 1) * (srcStep / bpp) + w) * bpp), rng);
-    Region dst(static_cast<size_t>(((dstRows - 1) * (dstStep / bpp) + dstCols) * bpp), rng);
+    Region src(static_cast<size_t>(zttest::plainBufferBytes(h, w, srcStep, bpp)), rng);
+    Region dst(static_cast<size_t>(zttest::plainBufferBytes(dstRows, dstCols, dstStep, bpp)), rng);
     std::ostringstream os;
     os << f.name << " size " << w << "x" << h << " srcStep " << srcStep << " dstStep " << dstStep << " selector "
        << selector;
