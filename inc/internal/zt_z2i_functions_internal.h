@@ -56,6 +56,28 @@ ztError_t image_fmt_size_check(int width, int heigth, uint8_t w, uint8_t h);
 // Plane offsets and strides of a surface description.
 ztError_t image_get_addr_fill(uint32_t data[4], int32_t linesize[4], const ztg2dSurfResourceDesc* pResDesc);
 
+// Rows of plane `plane` of an image `height` rows high: the chroma height
+// (rounded up) for planes 1 and 2, the full height for planes 0 and 3.
+int64_t PlaneRows(const PixFmtDescriptor* desc, int plane, int64_t height);
+
+// ---- Byte extents --------------------------------------------------------------
+
+// Bytes [begin, end) of memory.
+struct ByteRange {
+    uintptr_t begin, end;
+};
+
+// The bytes that `rows` rows of `rowBytes` bytes, `stride` bytes apart from
+// `base`, span; empty when there are no rows or no bytes per row.
+inline ByteRange RowsSpan(const void* base, uint64_t stride, uint64_t rowBytes, uint64_t rows) {
+    const uintptr_t b = reinterpret_cast<uintptr_t>(base);
+    if (rows == 0 || rowBytes == 0) return ByteRange{b, b};
+    return ByteRange{b, b + static_cast<uintptr_t>((rows - 1u) * stride + rowBytes)};
+}
+
+// Whether two extents share a byte.
+inline bool RangesOverlap(const ByteRange& a, const ByteRange& b) { return a.begin < b.end && b.begin < a.end; }
+
 // ---- Hardware alignment ----------------------------------------------------
 ztError_t hw_imgutil_get_width_align(qfc_format_t format, uint32_t* width_align);
 ztError_t hw_imgutil_get_width_align(qfc_tiling_t tiled, uint32_t* width_align);
