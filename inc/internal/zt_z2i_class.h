@@ -53,6 +53,9 @@ public:
     ztg2dFormat format() const { return _format; }
     ztg2dTiling tiling() const { return _tiling; }
     uint32_t size() const { return _size; }
+    // The buffer size the caller declared for a single-buffer surface; 0
+    // when not given (and for the other kinds).
+    uint32_t declaredSize() const { return _declaredSize; }
     void* buffer(int plane) const { return _buffer[plane]; }
     int32_t stride(int plane) const { return _stride[plane]; }
 
@@ -66,6 +69,7 @@ protected:
     uint32_t _size;
     void* _buffer[4];
     int32_t _stride[4];
+    uint32_t _declaredSize;
 };
 
 class ztg2dSurfaceBaseRGBA : public ztg2dSurfaceBase {
@@ -198,8 +202,29 @@ namespace imgutils {
 // True when an operation may touch the surface's memory: its format is one
 // of the 52 known ones and every plane that format uses has a non-null
 // pointer and a positive stride that holds a row of the plane, both aligned
-// as the kernels address the plane (pixel::planeGrain).
+// as the kernels address the plane (pixel::planeGrain), and a declared
+// buffer size, when given, holds every plane. Logs nothing: the operations
+// re-check surfaces the implementation layer has admitted.
 bool SurfaceUsable(const ztg2dSurfaceBase& surface);
+
+// The side of an operation a surface is on, as refusals name it.
+enum class SurfaceRole { Source, Destination };
+const char* RoleName(SurfaceRole role);
+
+// ztSuccess when an operation may use the surface in this role: it is usable
+// and, as the surface an operation writes, no two of its planes share a byte
+// (work items of different planes would write the same bytes). Otherwise
+// ztErrorInvalidValue and one warn line naming the role, the plane and the
+// rule with its values.
+ztError_t AdmitSurface(const ztg2dSurfaceBase& surface, SurfaceRole role);
 
 }  // namespace imgutils
 }  // namespace ztg2d
+
+// Refusals that the admission of surfaces and the checks of rotation,
+// transposition and the perf blit share; the first argument is the role.
+#define ZT_Z2I_MSG_PLANE_ADDRESS "%s plane %d address %p is not a multiple of %u bytes\n"
+#define ZT_Z2I_MSG_PLANE_STRIDE_GRAIN "%s plane %d stride %d is not a multiple of %u bytes\n"
+#define ZT_Z2I_MSG_PLANE_STRIDE_SHORT "%s plane %d stride %d is shorter than its row of %lld bytes\n"
+#define ZT_Z2I_MSG_PLANES_OVERLAP "%s planes %d and %d overlap\n"
+#define ZT_Z2I_MSG_PLANE_OVERLAPS_SOURCE "destination plane %d overlaps source plane %d\n"

@@ -56,6 +56,10 @@ ztError_t image_fmt_size_check(int width, int heigth, uint8_t w, uint8_t h);
 // Plane offsets and strides of a surface description.
 ztError_t image_get_addr_fill(uint32_t data[4], int32_t linesize[4], const ztg2dSurfResourceDesc* pResDesc);
 
+// Rows of plane `plane` of an image `height` rows high: the chroma height
+// (rounded up) for planes 1 and 2, the full height for planes 0 and 3.
+int64_t PlaneRows(const PixFmtDescriptor* desc, int plane, int64_t height);
+
 // ---- Hardware alignment ----------------------------------------------------
 ztError_t hw_imgutil_get_width_align(qfc_format_t format, uint32_t* width_align);
 ztError_t hw_imgutil_get_width_align(qfc_tiling_t tiled, uint32_t* width_align);

@@ -222,7 +222,10 @@ __device__ __forceinline__ void storeWord(const channelDescription_st& cd, const
 // whole (a packed element or a 16-bit sample; single bytes for the 8-bit
 // kinds), and its stride a multiple of that element, and of two units where
 // a sample's index is rounded down to even (packed 4:2:2, NV16/NV61), so
-// that both samples of a pair lie in the row that owns them.
+// that both samples of a pair lie in the row that owns them. An interleaved
+// pair of byte samples (NV12/NV21 chroma) needs an even stride as well: the
+// specialised kernels load the pair as one 16-bit element at stride / 2,
+// which must be the row the other paths address.
 struct PlaneGrain {
     uint32_t address, stride;
 };
@@ -234,7 +237,8 @@ constexpr PlaneGrain planeGrain(const FormatDesc& d, int plane) {
     for (const Sample& s : d.comp) {
         if (s.unit == 0 || s.plane != plane) continue;
         const uint32_t element = loadsWholeUnits(d.kind) ? s.unit : 1u;
-        const uint32_t step = s.pair ? 2u * s.unit : element;
+        const bool bytePair = s.xp != 0 && s.unit == 1;
+        const uint32_t step = s.pair || bytePair ? 2u * s.unit : element;
         if (element > g.address) g.address = element;
         if (step > g.stride) g.stride = step;
     }

@@ -16,11 +16,13 @@ void initImpl() {}
 
 namespace {
 
-// ztSuccess when the handle names a surface an operation may use.
-ztError_t admit(const ztg2dSurfaceBase* surface) {
+using imgutils::SurfaceRole;
+
+// ztSuccess when the handle names a surface an operation may use in this
+// role; a refused surface is logged once, here.
+ztError_t admit(const ztg2dSurfaceBase* surface, SurfaceRole role) {
     if (surface == nullptr) return ztErrorInvalidParameter;
-    if (!imgutils::SurfaceUsable(*surface)) return ztErrorInvalidValue;
-    return ztSuccess;
+    return imgutils::AdmitSurface(*surface, role);
 }
 
 // Stands for the record of an operation that takes none (rotation,
@@ -43,12 +45,13 @@ ztError_t finish(ztError_t status, ztStream_t stream, bool isAsync, Wait wait) {
 
 // An operation on one surface with the caller's parameter record: a null
 // handle or record is refused before the surface is looked at, so every
-// operation, built or not, refuses them alike.
+// operation, built or not, refuses them alike. The surface is the one the
+// operation writes.
 template <typename Op>
 ztError_t onSurface(ztg2dSurfaceBase* surface, const void* record, ztStream_t stream, bool isAsync, Wait wait,
                     Op op) {
     if (surface == nullptr || record == nullptr) return ztErrorInvalidParameter;
-    const ztError_t admitted = admit(surface);
+    const ztError_t admitted = admit(surface, SurfaceRole::Destination);
     if (admitted != ztSuccess) return admitted;
     surface->setStream(stream);
     return finish(op(surface), stream, isAsync, wait);
@@ -61,8 +64,8 @@ template <typename Op>
 ztError_t onSource(ztg2dSurfaceBase* dst, ztg2dSurfaceBase* src, const void* record, ztStream_t stream,
                    bool isAsync, Op op) {
     if (dst == nullptr || src == nullptr || record == nullptr) return ztErrorInvalidParameter;
-    ztError_t admitted = admit(dst);
-    if (admitted == ztSuccess) admitted = admit(src);
+    ztError_t admitted = admit(dst, SurfaceRole::Destination);
+    if (admitted == ztSuccess) admitted = admit(src, SurfaceRole::Source);
     if (admitted != ztSuccess) return admitted;
     src->setStream(stream);
     return finish(op(src), stream, isAsync, Wait::Device);
@@ -207,7 +210,7 @@ ztError_t ztSurfaceMultiSourceBlitImpl(ztg2dSurface_t dstsurfaceObject,
                                        ztg2dSurfMultiSourceBlitParamDesc* pParamDesc, ztStream_t stream,
                                        bool isAsync) {
     if (pParamDesc == nullptr) return ztErrorInvalidParameter;
-    const ztError_t admitted = admit(dstsurfaceObject);
+    const ztError_t admitted = admit(dstsurfaceObject, SurfaceRole::Destination);
     if (admitted != ztSuccess) return admitted;
     // Entries are composed in increasing index order on the one stream; a
     // refused or failing entry does not stop the others, and the first
@@ -218,7 +221,7 @@ ztError_t ztSurfaceMultiSourceBlitImpl(ztg2dSurface_t dstsurfaceObject,
         if ((mask & (uint32_t{1} << i)) == 0) continue;
         ztg2dMultiSourceParamDesc& entry = pParamDesc->multiSourceArgs[i];
         ztg2dSurfaceBase* source = entry.source;
-        ztError_t status = admit(source);
+        ztError_t status = admit(source, SurfaceRole::Source);
         if (status == ztSuccess) {
             source->setStream(stream);
             status = source->blit(dstsurfaceObject, &entry.filterArgs);

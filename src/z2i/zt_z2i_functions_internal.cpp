@@ -174,6 +174,10 @@ ztError_t image_get_linesize(qfc_format_t pix_fmt, int width, int plane, int64_t
     return get_linesize(width, plane, steps[plane], comps[plane], desc, stride);
 }
 
+int64_t PlaneRows(const PixFmtDescriptor* desc, int plane, int64_t height) {
+    return plane == 1 || plane == 2 ? chromaHeight(desc, height) : height;
+}
+
 ztError_t image_check_size(uint32_t w, uint32_t h, int64_t max_pixels, qfc_format_t pix_fmt) {
     int64_t stride = -1;
     (void)image_get_linesize(pix_fmt, static_cast<int>(w), 0, &stride);

@@ -8,6 +8,7 @@
 #include "zt_z2i_class.h"
 #include "zt_z2i_functions_internal.h"
 #include "zt_z2i_launch.h"
+#include "zt_z2i_log.h"
 
 namespace ztg2d {
 
@@ -32,8 +33,8 @@ bool filterOf(ztg2dFilterBlitType type, PerfFilter& filter) {
 }
 
 // Whether the bytes a perf blit writes share a byte with each other or with
-// the source's planes: the kernels do not order one work item's read or
-// write against another's.
+// the source's planes (the kernels do not order one work item's read or
+// write against another's); logs which planes meet.
 bool planesOverlap(const ztg2dSurfaceBase& src, const ztg2dSurfaceBase& dest, PerfFamily family, uint64_t dw,
                    uint64_t dh) {
     const uint64_t w = static_cast<uint32_t>(src.width()), h = static_cast<uint32_t>(src.height());
@@ -55,8 +56,17 @@ bool planesOverlap(const ztg2dSurfaceBase& src, const ztg2dSurfaceBase& dest, Pe
                           : pitchedRange(dest.buffer(p), stride, (dw + 1) >> 1, (dh + 1) >> 1);
     }
     for (int i = 0; i < written; ++i)
-        for (int j = 0; j < 3; ++j)
-            if (overlaps(d[i], s[j]) || (j < i && overlaps(d[i], d[j]))) return true;
+        for (int j = 0; j < 3; ++j) {
+            if (overlaps(d[i], s[j])) {
+                ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, ZT_Z2I_MSG_PLANE_OVERLAPS_SOURCE, i, j);
+                return true;
+            }
+            if (j < i && overlaps(d[i], d[j])) {
+                ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, ZT_Z2I_MSG_PLANES_OVERLAP,
+                           imgutils::RoleName(imgutils::SurfaceRole::Destination), j, i);
+                return true;
+            }
+        }
     return false;
 }
 
@@ -87,12 +97,26 @@ ztError_t perfBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilte
     // rectangle must fit the destination surface.
     const int64_t dw = int64_t{dr.rightDown.x} - dr.leftTop.x + 1;
     const int64_t dh = int64_t{dr.rightDown.y} - dr.leftTop.y + 1;
-    if (dw > dest->width() || dh > dest->height()) return ztErrorInvalidValue;
+    if (dw > dest->width() || dh > dest->height()) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn,
+                   "destination rectangle of %lldx%lld is larger than the %dx%d destination\n",
+                   static_cast<long long>(dw), static_cast<long long>(dh), dest->width(), dest->height());
+        return ztErrorInvalidValue;
+    }
     // Taps stay inside the source rectangle (nearest, bilinear) or inside
     // the source surface (bicubic, which needs 4 x 4 pixels).
     const ztg2dRectangle& sr = pParamDesc->srcRectangle;
-    if (!insideSurface(sr, src.width(), src.height())) return ztErrorInvalidValue;
-    if (filter == PerfFilter::Cubic && (src.width() < 4 || src.height() < 4)) return ztErrorInvalidValue;
+    if (!insideSurface(sr, src.width(), src.height())) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn,
+                   "source rectangle (%d,%d)-(%d,%d) is empty or not inside the %dx%d source\n", sr.leftTop.x,
+                   sr.leftTop.y, sr.rightDown.x, sr.rightDown.y, src.width(), src.height());
+        return ztErrorInvalidValue;
+    }
+    if (filter == PerfFilter::Cubic && (src.width() < 4 || src.height() < 4)) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "source of %dx%d is smaller than the 4x4 the bicubic filter needs\n",
+                   src.width(), src.height());
+        return ztErrorInvalidValue;
+    }
     // No blit in place: work items read and write without order.
     if (planesOverlap(src, *dest, family, static_cast<uint64_t>(dw), static_cast<uint64_t>(dh)))
         return ztErrorInvalidValue;

@@ -6,6 +6,7 @@
 
 #include "zt_z2i_byte_range.h"
 #include "zt_z2i_class.h"
+#include "zt_z2i_functions_internal.h"
 #include "zt_z2i_log.h"
 
 namespace ztg2d {
@@ -26,24 +27,42 @@ constexpr bool familiesMatchDescriptors() {
 }
 static_assert(familiesMatchDescriptors(), "a format's planes differ from its turn family's");
 
-// The bytes plane k of a w x h surface of layout L occupies. False when the
-// kernels cannot move the plane: its pointer or stride is not a whole
-// number of elements, a stride does not hold a row, or an element offset
-// would not fit in 32 bits. The stride is positive (SurfaceUsable).
-bool planeRange(const ztg2dSurfaceBase& s, int k, const TurnLayout& L, uint32_t w, uint32_t h, ByteRange& out) {
+// The bytes plane k of a w x h surface of layout L occupies. False, with the
+// reason logged for the surface of side `role`, when the kernels cannot move
+// the plane: its pointer or stride is not a whole number of elements, a
+// stride does not hold a row, or an element offset would not fit in 32 bits.
+// The stride is positive (SurfaceUsable).
+bool planeRange(const ztg2dSurfaceBase& s, const char* role, int k, const TurnLayout& L, uint32_t w, uint32_t h,
+                ByteRange& out) {
     const uint32_t bytes = k == 0 ? L.lumaBytes : L.chromaBytes;
     if (k > 0 && L.chromaHalved) {
         w >>= 1;
         h >>= 1;
     }
+    const uintptr_t base = reinterpret_cast<uintptr_t>(s.buffer(k));
     const uint32_t stride = static_cast<uint32_t>(s.stride(k));
-    if (reinterpret_cast<uintptr_t>(s.buffer(k)) % bytes != 0 || stride % bytes != 0) return false;
+    if (base % bytes != 0) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, ZT_Z2I_MSG_PLANE_ADDRESS, role, k, s.buffer(k), bytes);
+        return false;
+    }
+    if (stride % bytes != 0) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, ZT_Z2I_MSG_PLANE_STRIDE_GRAIN, role, k, s.stride(k), bytes);
+        return false;
+    }
     out = bytesFrom(s.buffer(k), 0);
     if (w == 0 || h == 0) return true;
     const uint64_t pitch = stride / bytes;
-    if (pitch < w) return false;
+    if (pitch < w) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, ZT_Z2I_MSG_PLANE_STRIDE_SHORT, role, k, s.stride(k),
+                   static_cast<long long>(uint64_t{w} * bytes));
+        return false;
+    }
     const uint64_t last = (uint64_t{h} - 1u) * pitch + w - 1u;
-    if (last >= (uint64_t{1} << 32)) return false;
+    if (last >= (uint64_t{1} << 32)) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "%s plane %d reaches element %llu, past the 32-bit element offsets\n",
+                   role, k, static_cast<unsigned long long>(last));
+        return false;
+    }
     out = pitchedRange(s.buffer(k), stride, uint64_t{w} * bytes, h);
     return true;
 }
@@ -51,25 +70,49 @@ bool planeRange(const ztg2dSurfaceBase& s, int k, const TurnLayout& L, uint32_t 
 // Whether src can be turned into dest: both usable, the same format, dest
 // of the turned size (sides swapped or not), even sizes for 4:2:0 chroma,
 // planes the kernels can address, and no destination plane sharing a byte
-// with a source plane or another destination plane.
+// with a source plane or another destination plane. A refusal is logged,
+// except that of a surface that is not usable at all: the implementation
+// layer has refused and logged that one already.
 ztError_t checkTurn(const ztg2dSurfaceBase& src, const ztg2dSurfaceBase& dest, int family, bool swapSides) {
     if (!imgutils::SurfaceUsable(src) || !imgutils::SurfaceUsable(dest)) return ztErrorInvalidValue;
-    if (dest.format() != src.format()) return ztErrorInvalidValue;
+    const char* kSource = imgutils::RoleName(imgutils::SurfaceRole::Source);
+    const char* kDestination = imgutils::RoleName(imgutils::SurfaceRole::Destination);
+    if (dest.format() != src.format()) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "destination format %d is not the source format %d\n",
+                   static_cast<int>(dest.format()), static_cast<int>(src.format()));
+        return ztErrorInvalidValue;
+    }
     const int32_t w = src.width(), h = src.height();
-    if (w < 0 || h < 0) return ztErrorInvalidValue;
-    if (dest.width() != (swapSides ? h : w) || dest.height() != (swapSides ? w : h)) return ztErrorInvalidValue;
+    const int32_t tw = swapSides ? h : w, th = swapSides ? w : h;
+    if (w < 0 || h < 0 || dest.width() != tw || dest.height() != th) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "destination size %dx%d is not the %dx%d of the turned source\n",
+                   dest.width(), dest.height(), tw, th);
+        return ztErrorInvalidValue;
+    }
     const TurnLayout& L = kTurnLayouts[family];
-    if (L.chromaHalved && ((w | h) & 1) != 0) return ztErrorInvalidValue;
+    if (L.chromaHalved && ((w | h) & 1) != 0) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "source size %dx%d is not even, as its 4:2:0 chroma needs\n", w, h);
+        return ztErrorInvalidValue;
+    }
     ByteRange s[3], d[3];
     const int planes = 1 + L.chromaPlanes;
     for (int k = 0; k < planes; ++k) {
-        if (!planeRange(src, k, L, static_cast<uint32_t>(w), static_cast<uint32_t>(h), s[k]) ||
-            !planeRange(dest, k, L, static_cast<uint32_t>(dest.width()), static_cast<uint32_t>(dest.height()), d[k]))
+        if (!planeRange(src, kSource, k, L, static_cast<uint32_t>(w), static_cast<uint32_t>(h), s[k]) ||
+            !planeRange(dest, kDestination, k, L, static_cast<uint32_t>(dest.width()),
+                        static_cast<uint32_t>(dest.height()), d[k]))
             return ztErrorInvalidValue;
     }
     for (int i = 0; i < planes; ++i)
-        for (int j = 0; j < planes; ++j)
-            if (overlaps(d[i], s[j]) || (j < i && overlaps(d[i], d[j]))) return ztErrorInvalidValue;
+        for (int j = 0; j < planes; ++j) {
+            if (overlaps(d[i], s[j])) {
+                ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, ZT_Z2I_MSG_PLANE_OVERLAPS_SOURCE, i, j);
+                return ztErrorInvalidValue;
+            }
+            if (j < i && overlaps(d[i], d[j])) {
+                ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, ZT_Z2I_MSG_PLANES_OVERLAP, kDestination, j, i);
+                return ztErrorInvalidValue;
+            }
+        }
     return ztSuccess;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 
+#include "zt_z2i_byte_range.h"
 #include "zt_z2i_class.h"
 #include "zt_z2i_blit.h"
 #include "zt_z2i_draw.h"
@@ -24,7 +25,8 @@ ztg2dSurfaceBase::ztg2dSurfaceBase(const ztg2dSurfResourceDesc* pResdesc)
       _tiling(pResdesc->tiling),
       _size(0),
       _buffer{nullptr, nullptr, nullptr, nullptr},
-      _stride{0, 0, 0, 0} {
+      _stride{0, 0, 0, 0},
+      _declaredSize(pResdesc->resType == ztResTypeQFSurfWithBuffer ? pResdesc->size : 0) {
     uint32_t offsets[4] = {0, 0, 0, 0};
     int32_t strides[4] = {0, 0, 0, 0};
     // A description the layout rejects still gives a surface, but one with
@@ -184,32 +186,99 @@ void DrawTextFree(ztStream_t, ztError_t, void* p) {
 namespace ztg2d {
 namespace imgutils {
 
-bool SurfaceUsable(const ztg2dSurfaceBase& surface) {
+namespace {
+
+// A refusal: one warn line when `role` names the side of the surface (the
+// implementation layer's admission), none for the operations' re-checks.
+#define ZT_Z2I_REFUSE(role, ...)                                               \
+    do {                                                                        \
+        if ((role) != nullptr) ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, __VA_ARGS__); \
+        return false;                                                           \
+    } while (0)
+
+// Whether plane p holds samples of the format.
+bool planeUsed(const PixFmtDescriptor& desc, int p) {
+    if (p == 0) return true;
+    for (const ComponentDescriptor& c : desc.comp)
+        if (c.step != 0 && (c.plane & 3) == p) return true;
+    return false;
+}
+
+// The bytes plane p of a surface spans as the kernels address it: its rows,
+// stride apart, each `rowBytes` long. The stride is positive.
+ByteRange planeBytes(const ztg2dSurfaceBase& s, const PixFmtDescriptor& desc, int p, int64_t rowBytes) {
+    const int64_t rows = PlaneRows(&desc, p, s.height());
+    return pitchedRange(s.buffer(p), static_cast<uint32_t>(s.stride(p)), static_cast<uint64_t>(rowBytes),
+                        static_cast<uint64_t>(rows > 0 ? rows : 0));
+}
+
+// Usability of a surface (SurfaceUsable); `role` names its side when a
+// refusal is to be logged. The extents of the planes go to `planes` (empty
+// for a plane the format does not use).
+bool usable(const ztg2dSurfaceBase& surface, const char* role, ByteRange planes[4]) {
     const PixFmtDescriptor* desc = get_pix_fmt_desc(static_cast<qfc_format_t>(surface.format()));
     const pixel::FormatDesc* layout = pixel::formatDesc(surface.format());
-    if (desc == nullptr || layout == nullptr) return false;
-    bool used[4] = {false, false, false, false};
-    for (int c = 0; c < 4; ++c) {
-        if (desc->comp[c].step != 0) used[desc->comp[c].plane & 3] = true;
-    }
-    used[0] = true;
+    if (desc == nullptr || layout == nullptr)
+        ZT_Z2I_REFUSE(role, "%s format %d is not one of the 52 formats\n", role, static_cast<int>(surface.format()));
     for (int p = 0; p < 4; ++p) {
-        if (!used[p]) continue;
+        planes[p] = ByteRange{};
+        if (!planeUsed(*desc, p)) continue;
         const int32_t stride = surface.stride(p);
-        if (surface.buffer(p) == nullptr || stride <= 0) return false;
+        if (surface.buffer(p) == nullptr) ZT_Z2I_REFUSE(role, "%s plane %d has a null pointer\n", role, p);
+        if (stride <= 0) ZT_Z2I_REFUSE(role, "%s plane %d stride %d is not positive\n", role, p, stride);
         // A stride shorter than a row of the plane would make the kernels
         // step into the next row, or past the plane.
         int64_t rowBytes = 0;
         if (image_get_linesize(static_cast<qfc_format_t>(surface.format()), surface.width(), p, &rowBytes) !=
-                ztSuccess ||
-            stride < rowBytes)
-            return false;
+            ztSuccess)
+            ZT_Z2I_REFUSE(role, "%s plane %d has no row size at width %d\n", role, p, surface.width());
+        if (stride < rowBytes)
+            ZT_Z2I_REFUSE(role, ZT_Z2I_MSG_PLANE_STRIDE_SHORT, role, p, stride, static_cast<long long>(rowBytes));
         const pixel::PlaneGrain grain = pixel::planeGrain(*layout, p);
-        if (reinterpret_cast<uintptr_t>(surface.buffer(p)) % grain.address != 0 ||
-            static_cast<uint32_t>(stride) % grain.stride != 0)
-            return false;
+        if (reinterpret_cast<uintptr_t>(surface.buffer(p)) % grain.address != 0)
+            ZT_Z2I_REFUSE(role, ZT_Z2I_MSG_PLANE_ADDRESS, role, p, surface.buffer(p), grain.address);
+        if (static_cast<uint32_t>(stride) % grain.stride != 0)
+            ZT_Z2I_REFUSE(role, ZT_Z2I_MSG_PLANE_STRIDE_GRAIN, role, p, stride, grain.stride);
+        planes[p] = planeBytes(surface, *desc, p, rowBytes);
+    }
+    // A declared buffer size (single-buffer surfaces; 0 when not given) must
+    // hold every plane as the layout placed it.
+    const uint32_t size = surface.declaredSize();
+    if (size != 0) {
+        const uintptr_t base = reinterpret_cast<uintptr_t>(surface.buffer(0));
+        for (int p = 0; p < 4; ++p) {
+            if (planes[p].end > planes[p].begin && planes[p].end - base > size)
+                ZT_Z2I_REFUSE(role, "%s plane %d ends %llu bytes into the buffer, past its size of %u bytes\n", role,
+                              p, static_cast<unsigned long long>(planes[p].end - base), size);
+        }
     }
     return true;
+}
+
+#undef ZT_Z2I_REFUSE
+
+}  // namespace
+
+bool SurfaceUsable(const ztg2dSurfaceBase& surface) {
+    ByteRange planes[4];
+    return usable(surface, nullptr, planes);
+}
+
+const char* RoleName(SurfaceRole role) { return role == SurfaceRole::Source ? "source" : "destination"; }
+
+ztError_t AdmitSurface(const ztg2dSurfaceBase& surface, SurfaceRole role) {
+    const char* name = RoleName(role);
+    ByteRange planes[4];
+    if (!usable(surface, name, planes)) return ztErrorInvalidValue;
+    if (role == SurfaceRole::Destination) {
+        for (int i = 1; i < 4; ++i)
+            for (int j = 0; j < i; ++j)
+                if (overlaps(planes[i], planes[j])) {
+                    ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, ZT_Z2I_MSG_PLANES_OVERLAP, name, j, i);
+                    return ztErrorInvalidValue;
+                }
+    }
+    return ztSuccess;
 }
 
 }  // namespace imgutils

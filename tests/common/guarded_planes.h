@@ -195,7 +195,9 @@ public:
             }
             regions_.push_back(std::make_unique<Region>(bytes, rng));
             d.buffer = chance(rng, 97) ? regions_.back()->data() : nullptr;
-            d.size = size;
+            // The size of the buffer as allocated: more than the packed size
+            // for float planes and for planes placed with forceStepValue.
+            d.size = static_cast<uint32_t>(bytes);
             os << " buffer " << (d.buffer ? "" : "null ") << "of " << bytes << " bytes, forceStepValue "
                << d.forceStepValue;
         }

@@ -460,33 +460,34 @@ TEST(BlitPerf, UnsupportedRequestsSucceedAndLeaveTheDestination) {
 
 TEST(BlitPerf, RefusedRequestsWriteNothing) {
     // Every refusal reaches the caller as ztErrorInvalidValue and leaves the
-    // destination as it was.
+    // destination as it was; all but the first say why in one warn line.
     struct Case {
         const char* what;
         int sw, sh;
         ztg2dRectangle sr, dst, sub;
         int filter;
+        const char* message;
     } cases[] = {
         {"rectangles without overlap", 8, 8, rect(0, 0, 7, 7), rect(0, 0, 99, 99), rect(200, 200, 299, 299),
-         FILTER_BLIT_BILINEAR},
+         FILTER_BLIT_BILINEAR, nullptr},
         {"output wider than the destination", 8, 8, rect(0, 0, 7, 7), rect(0, 0, 16, 7), rect(0, 0, 16, 7),
-         FILTER_BLIT_NEAREST},
+         FILTER_BLIT_NEAREST, "destination rectangle of 17x8 is larger than the 16x16 destination\n"},
         {"output taller than the destination", 8, 8, rect(0, 0, 7, 7), rect(5, 5, 9, 21), rect(5, 5, 9, 21),
-         FILTER_BLIT_BILINEAR},
+         FILTER_BLIT_BILINEAR, "destination rectangle of 5x17 is larger than the 16x16 destination\n"},
         {"inverted source rectangle", 8, 8, rect(5, 2, 4, 6), rect(0, 0, 7, 7), rect(0, 0, 7, 7),
-         FILTER_BLIT_NEAREST},
+         FILTER_BLIT_NEAREST, "source rectangle (5,2)-(4,6) is empty or not inside the 8x8 source\n"},
         {"source left of the surface", 8, 8, rect(-1, 0, 3, 3), rect(0, 0, 7, 7), rect(0, 0, 7, 7),
-         FILTER_BLIT_BILINEAR},
+         FILTER_BLIT_BILINEAR, "source rectangle (-1,0)-(3,3) is empty or not inside the 8x8 source\n"},
         {"source above the surface", 8, 8, rect(0, -2, 3, 3), rect(0, 0, 7, 7), rect(0, 0, 7, 7),
-         FILTER_BLIT_BICUBIC},
+         FILTER_BLIT_BICUBIC, "source rectangle (0,-2)-(3,3) is empty or not inside the 8x8 source\n"},
         {"source past the right edge", 8, 8, rect(0, 0, 8, 7), rect(0, 0, 7, 7), rect(0, 0, 7, 7),
-         FILTER_BLIT_NEAREST},
+         FILTER_BLIT_NEAREST, "source rectangle (0,0)-(8,7) is empty or not inside the 8x8 source\n"},
         {"source past the bottom edge", 8, 8, rect(0, 4, 7, 8), rect(0, 0, 7, 7), rect(0, 0, 7, 7),
-         FILTER_BLIT_BILINEAR},
+         FILTER_BLIT_BILINEAR, "source rectangle (0,4)-(7,8) is empty or not inside the 8x8 source\n"},
         {"bicubic on a source narrower than 4", 2, 8, rect(0, 0, 1, 7), rect(0, 0, 7, 7), rect(0, 0, 7, 7),
-         FILTER_BLIT_BICUBIC},
+         FILTER_BLIT_BICUBIC, "source of 2x8 is smaller than the 4x4 the bicubic filter needs\n"},
         {"bicubic on a source lower than 4", 8, 2, rect(0, 0, 7, 1), rect(0, 0, 7, 7), rect(0, 0, 7, 7),
-         FILTER_BLIT_BICUBIC},
+         FILTER_BLIT_BICUBIC, "source of 8x2 is smaller than the 4x4 the bicubic filter needs\n"},
     };
     for (const Case& c : cases)
         for (ztg2dFormat out : kOutputs) {
@@ -496,7 +497,11 @@ TEST(BlitPerf, RefusedRequestsWriteNothing) {
             TestSurface dst(out, 16, 16, 4, kGuard, kUnwritten);
             auto p = perfRecord(c.sr, c.dst, (ztg2dFilterBlitType)c.filter, c.sub);
             const auto before = dst.snapshot();
+            ztpixtest::LogCapture log;
             EXPECT_EQ(perfBlit(dst, *src, p), ztErrorInvalidValue);
+            std::vector<ztpixtest::LogLine> said;
+            if (c.message != nullptr) said.push_back({ztlog::ztLevel_enum::warn, c.message});
+            EXPECT_EQ(log.lines(), said);
             EXPECT_EQ(ztSurfaceFilterBlitPerfAsync(dst.handle(), src->handle(), &p, nullptr), ztErrorInvalidValue);
             ztDeviceSynchronize();
             EXPECT_TRUE(dst.snapshot() == before);
@@ -556,28 +561,29 @@ TEST(BlitPerf, RefusesDestinationsThatShareBytesWithTheSourceOrThemselves) {
         const char* what;
         std::function<std::unique_ptr<SurfaceOver>()> dest;  // null: the source itself
         ztg2dRectangle out;
+        const char* message;
     };
     const Case cases[] = {
-        {"the source itself, halved", nullptr, rect(0, 0, 7, 7)},
+        {"the source itself, halved", nullptr, rect(0, 0, 7, 7), "destination plane 0 overlaps source plane 0\n"},
         {"RGBA8888 over the source's U plane", [&] {
              return std::make_unique<SurfaceOver>(ztg2dFormatRGBA8888, 2, 2,
                                                   ztpixtest::PlaneList{
                                                       {src->data(1) + 8, 8}});
          },
-         rect(0, 0, 1, 1)},
+         rect(0, 0, 1, 1), "destination plane 0 overlaps source plane 1\n"},
         {"I420 whose V plane ends in the source's luma", [&] {
              return std::make_unique<SurfaceOver>(
                  ztg2dFormatI420, 4, 4,
                  ztpixtest::PlaneList{
                      {spare.data(0), 4}, {spare.data(1), 2}, {src->data(0) + 16 * 16 - 4, 2}});
          },
-         rect(0, 0, 3, 3)},
+         rect(0, 0, 3, 3), "destination plane 2 overlaps source plane 0\n"},
         {"RGB888Planar whose planes 0 and 1 share bytes", [&] {
              return std::make_unique<SurfaceOver>(ztg2dFormatRGB888Planar, 4, 4,
                                                   ztpixtest::PlaneList{
                                                       {spare.data(0), 4}, {spare.data(0) + 15, 4}, {spare.data(2), 4}});
          },
-         rect(0, 0, 3, 3)},
+         rect(0, 0, 3, 3), "destination planes 0 and 1 overlap\n"},
     };
     for (const Case& c : cases)
         for (ztg2dFilterBlitType f : kFilters) {
@@ -586,7 +592,10 @@ TEST(BlitPerf, RefusesDestinationsThatShareBytesWithTheSourceOrThemselves) {
             const ztg2dSurface_t dst = over ? over->handle : src->handle();
             const auto srcBefore = src->snapshot(), spareBefore = spare.snapshot();
             auto p = perfRecord(rect(0, 0, 15, 15), c.out, f);
+            ztpixtest::LogCapture log;
             EXPECT_EQ(ztSurfaceFilterBlitPerf(dst, src->handle(), &p, nullptr), ztErrorInvalidValue);
+            const std::vector<ztpixtest::LogLine> said = {{ztlog::ztLevel_enum::warn, c.message}};
+            EXPECT_EQ(log.lines(), said);
             EXPECT_TRUE(src->snapshot() == srcBefore);
             EXPECT_TRUE(spare.snapshot() == spareBefore);
         }

@@ -10,12 +10,16 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "guarded_region.h"
 #include "stream_gate.h"
+#include "surface_over.h"
 #include "zt_z2i_class.h"
+#include "ztpix_log_capture.h"
 
 namespace {
 
@@ -439,6 +443,33 @@ TEST_F(ImplLayer, MultiSourceBlitsSelectedEntriesInIndexOrder) {
             }
         }
         EXPECT_EQ(dst->stream(), nullptr) << c.what << ": the destination keeps its stream";
+    }
+}
+
+// The surface an operation writes (the surface itself, or the destination)
+// must not have two planes sharing a byte: every operation refuses it before
+// anything runs, writes nothing and says why in one warn line.
+TEST(ImplLayerAdmission, EveryOperationRefusesAWrittenSurfaceWhosePlanesShareBytes) {
+    std::mt19937 rng(5u);
+    ztpixtest::GuardedRegion memory(512, rng);
+    uint8_t* m = memory.data();
+    // YV12 8 x 8 with both chroma planes at one address; an I420 source of
+    // its own.
+    ztpixtest::SurfaceOver shared(ztg2dFormatYV12, 8, 8, {{m, 8}, {m + 64, 4}, {m + 64, 4}});
+    ztpixtest::SurfaceOver source(ztg2dFormatI420, 8, 8, {{m + 128, 8}, {m + 192, 4}, {m + 208, 4}});
+    const std::vector<ztpixtest::LogLine> said = {{ztlog::ztLevel_enum::warn, "destination planes 1 and 2 overlap\n"}};
+    for (const OpCase& c : operations()) {
+        for (bool async : {false, true}) {
+            const std::string what = std::string(c.name) + (async ? "Async" : "");
+            Records r;
+            const auto before = memory.contents();
+            ztpixtest::LogCapture log;
+            EXPECT_EQ(c.invoke(shared.handle, source.handle, r, nullptr, async), ztErrorInvalidValue) << what;
+            ztDeviceSynchronize();
+            EXPECT_EQ(log.lines(), said) << what;
+            EXPECT_TRUE(memory.contents() == before) << what << " wrote";
+            EXPECT_TRUE(memory.guardsIntact()) << what;
+        }
     }
 }
 

@@ -261,6 +261,7 @@ struct Refusal {
     const char* what;
     int format, w, h, op;
     MakeDest dest;
+    const char* message;  // the one warn line; "%p": the address of destination plane 1
 };
 
 template <int F, int W, int H>
@@ -273,43 +274,57 @@ void ownDest(Surface&, Surface&, Dest& d) {
 // destination or the spare planes.
 TEST(SurfaceTurn, RefusesUnfitDestinations) {
     const Refusal cases[] = {
-        {"I420 into YV12", 36, 4, 2, 1, ownDest<35, 2, 4>},
-        {"BGRA8888 into RGBA8888", 4, 4, 2, kTranspose, ownDest<0, 2, 4>},
-        {"90 degrees into the unturned size", 4, 4, 2, 1, ownDest<4, 4, 2>},
-        {"270 degrees, NV12 class, into the unturned size", 37, 4, 2, 3, ownDest<37, 4, 2>},
-        {"180 degrees into the turned size", 0, 4, 2, 2, ownDest<0, 2, 4>},
-        {"transposition into a destination two rows short", 43, 4, 2, kTranspose, ownDest<43, 2, 2>},
-        {"rotation into itself", 0, 4, 4, 1, [](Surface& src, Surface&, Dest& d) { d.self = src.handle(); }},
+        {"I420 into YV12", 36, 4, 2, 1, ownDest<35, 2, 4>, "destination format 35 is not the source format 36\n"},
+        {"BGRA8888 into RGBA8888", 4, 4, 2, kTranspose, ownDest<0, 2, 4>,
+         "destination format 0 is not the source format 4\n"},
+        {"90 degrees into the unturned size", 4, 4, 2, 1, ownDest<4, 4, 2>,
+         "destination size 4x2 is not the 2x4 of the turned source\n"},
+        {"270 degrees, NV12 class, into the unturned size", 37, 4, 2, 3, ownDest<37, 4, 2>,
+         "destination size 4x2 is not the 2x4 of the turned source\n"},
+        {"180 degrees into the turned size", 0, 4, 2, 2, ownDest<0, 2, 4>,
+         "destination size 2x4 is not the 4x2 of the turned source\n"},
+        {"transposition into a destination two rows short", 43, 4, 2, kTranspose, ownDest<43, 2, 2>,
+         "destination size 2x2 is not the 2x4 of the turned source\n"},
+        {"rotation into itself", 0, 4, 4, 1, [](Surface& src, Surface&, Dest& d) { d.self = src.handle(); },
+         "destination plane 0 overlaps source plane 0\n"},
         {"transposition into a second surface over the same planes", 38, 4, 4, kTranspose,
          [](Surface& src, Surface&, Dest& d) {
              d.over.reset(new SurfaceOver(38, 4, 4, {{src.data(0), src.stride(0)}, {src.data(1), src.stride(1)}}));
-         }},
+         },
+         "destination plane 0 overlaps source plane 0\n"},
         {"destination chroma plane inside the source's luma", 36, 4, 4, 2,
          [](Surface& src, Surface& spare, Dest& d) {
              d.over.reset(new SurfaceOver(
                  36, 4, 4, {{spare.data(0), spare.stride(0)}, {src.data(0) + 2, 2}, {spare.data(2), spare.stride(2)}}));
-         }},
+         },
+         "destination plane 1 overlaps source plane 0\n"},
         {"destination chroma planes over each other", 35, 4, 4, kTranspose,
          [](Surface&, Surface& spare, Dest& d) {
              d.over.reset(new SurfaceOver(
                  35, 4, 4, {{spare.data(0), spare.stride(0)}, {spare.data(1), spare.stride(1)}, {spare.data(1), spare.stride(1)}}));
-         }},
+         },
+         "destination planes 1 and 2 overlap\n"},
         {"destination stride not a whole number of pixels", 15, 4, 2, 1,
-         [](Surface&, Surface& spare, Dest& d) { d.over.reset(new SurfaceOver(15, 2, 4, {{spare.data(0), 10}})); }},
+         [](Surface&, Surface& spare, Dest& d) { d.over.reset(new SurfaceOver(15, 2, 4, {{spare.data(0), 10}})); },
+         "destination plane 0 stride 10 is not a multiple of 4 bytes\n"},
         {"destination stride shorter than a row", 5, 4, 2, kTranspose,
-         [](Surface&, Surface& spare, Dest& d) { d.over.reset(new SurfaceOver(5, 2, 4, {{spare.data(0), 4}})); }},
+         [](Surface&, Surface& spare, Dest& d) { d.over.reset(new SurfaceOver(5, 2, 4, {{spare.data(0), 4}})); },
+         "destination plane 0 stride 4 is shorter than its row of 8 bytes\n"},
         {"NV12 chroma pairs at an odd address", 37, 4, 4, 1,
          [](Surface&, Surface& spare, Dest& d) {
              d.over.reset(new SurfaceOver(37, 4, 4, {{spare.data(0), spare.stride(0)}, {spare.data(1) + 1, spare.stride(1)}}));
-         }},
+         },
+         "destination plane 1 address %p is not a multiple of 2 bytes\n"},
         {"P010 chroma stride not a whole number of pairs", 42, 4, 4, kTranspose,
          [](Surface&, Surface& spare, Dest& d) {
              d.over.reset(new SurfaceOver(42, 4, 4, {{spare.data(0), spare.stride(0)}, {spare.data(1), 10}}));
-         }},
+         },
+         "destination plane 1 stride 10 is not a multiple of 4 bytes\n"},
         {"destination without its chroma plane", 37, 4, 4, 2,
          [](Surface&, Surface& spare, Dest& d) {
              d.over.reset(new SurfaceOver(37, 4, 4, {{spare.data(0), spare.stride(0)}}));
-         }},
+         },
+         "destination plane 1 has a null pointer\n"},
     };
     for (const Refusal& c : cases) {
         Surface src(c.format, c.w, c.h, kSrcPad, 7);
@@ -319,9 +334,13 @@ TEST(SurfaceTurn, RefusesUnfitDestinations) {
         const auto srcBefore = src.snapshot(), spareBefore = spare.snapshot();
         const auto ownBefore = d.own ? d.own->snapshot() : srcBefore;
         const ztg2dRotation rot = static_cast<ztg2dRotation>(c.op);
+        ztpixtest::LogCapture log;
         const ztError_t api = c.op == kTranspose ? ztSurfaceTranspose(d.handle(), src.handle(), nullptr)
                                                  : ztSurfaceRotate(d.handle(), src.handle(), rot, nullptr);
         EXPECT_EQ(api, ztErrorInvalidValue) << c.what;
+        const std::vector<ztpixtest::LogLine> said = {
+            {ztlog::ztLevel_enum::warn, ztpixtest::withAddress(c.message, d.handle()->buffer(1))}};
+        EXPECT_EQ(log.lines(), said) << c.what;
         ztg2dSurfaceBase* self = src.handle();
         self->setStream(nullptr);
         const ztError_t direct = c.op == kTranspose ? self->transpose(d.handle()) : self->rotate(d.handle(), rot);

@@ -288,7 +288,11 @@ TEST(Surface, UsableOnlyWithKnownFormatAndEveryUsedPlane) {
         {"NV16 odd chroma stride", ztg2dFormatNV16, {B, B + 256}, {6, 7}, false, 6},
         {"NV61 odd chroma stride", ztg2dFormatNV61, {B, B + 256}, {6, 7}, false, 6},
         {"NV16 even chroma stride", ztg2dFormatNV16, {B, B + 256}, {7, 8}, true, 6},
-        {"NV12 odd chroma stride", ztg2dFormatNV12, {B, B + 256}, {6, 7}, true, 6},
+        // NV12/NV21 chroma pairs are loaded as 16-bit elements by the
+        // specialised kernels: their stride must be even too.
+        {"NV12 odd chroma stride", ztg2dFormatNV12, {B, B + 256}, {6, 7}, false, 6},
+        {"NV21 odd chroma stride", ztg2dFormatNV21, {B, B + 256}, {6, 7}, false, 6},
+        {"NV12 even chroma stride", ztg2dFormatNV12, {B, B + 256}, {6, 8}, true, 6},
         {"NV12 chroma stride shorter than a row", ztg2dFormatNV12, {B, B + 256}, {6, 5}, false, 6},
         {"P010 odd chroma stride", ztg2dFormatP010MSB, {B, B + 256}, {12, 13}, false, 6},
         {"YUV411P chroma row rounded up", ztg2dFormatYUV411P, {B, B + 256, B + 512}, {8, 1, 2}, false, 8},

@@ -3,6 +3,7 @@
 // previous sink and threshold come back when it is destroyed.
 #pragma once
 
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -57,6 +58,16 @@ private:
     ztlog::api::ztSink previousSink_;
     ztlog::ztLevel_enum previousLevel_;
 };
+
+// `text` with its "%p" replaced by the address as the logger prints it.
+inline std::string withAddress(const char* text, const void* address) {
+    std::string s = text;
+    const size_t at = s.find("%p");
+    if (at == std::string::npos) return s;
+    char printed[32];
+    std::snprintf(printed, sizeof printed, "%p", address);
+    return s.replace(at, 2, printed);
+}
 
 // Every line at level err, in order.
 inline std::vector<LogLine> errors(std::initializer_list<const char*> texts) {
