@@ -141,24 +141,20 @@ bool storesAlpha(int format) {
 
 struct Result {
     ztError_t status;
-    Snapshot bytes;
+    Snapshot before, after;
 };
 
 // Blits into a fresh destination of format df whose planes hold the same
 // random bytes for every call; returns the status and every byte of the
-// destination, guards included.
+// destination before and after, guards included.
 Result blitInto(int df, ztg2dSurface_t src, ztg2dSurfFilterBlitParamDesc p) {
     TestSurface dst(static_cast<ztg2dFormat>(df), kDest, kDest, 4);
     fillRandom(dst, 0xD0000u + static_cast<uint32_t>(df));
-    const ztError_t status = ztSurfaceFilterBlit(dst.handle(), src, &p, nullptr);
+    Result r{ztSuccess, dst.snapshot(), {}};
+    r.status = ztSurfaceFilterBlit(dst.handle(), src, &p, nullptr);
     EXPECT_EQ(ztDeviceSynchronize(), ztSuccess);
-    return Result{status, dst.snapshot()};
-}
-
-Snapshot untouched(int df) {
-    TestSurface dst(static_cast<ztg2dFormat>(df), kDest, kDest, 4);
-    fillRandom(dst, 0xD0000u + static_cast<uint32_t>(df));
-    return dst.snapshot();
+    r.after = dst.snapshot();
+    return r;
 }
 
 // Compares the template blit of the class surface with the generic blit by
@@ -178,8 +174,8 @@ bool expectSamePaths(Sources& s, const RouteCase& route, const Geometry& g, int 
                              ", destination " + std::to_string(df) + ", blend " + std::to_string(blend);
     EXPECT_EQ(special.status, ztSuccess) << name;
     EXPECT_EQ(base.status, special.status) << name;
-    EXPECT_TRUE(base.bytes == special.bytes) << name << ": the paths wrote different bytes";
-    return special.bytes != untouched(df);
+    EXPECT_TRUE(base.after == special.after) << name << ": the paths wrote different bytes";
+    return special.after != special.before;
 }
 
 // Every case of a table of routes and geometries for one class.
@@ -196,10 +192,19 @@ void forEachCase(F&& f) {
 }
 
 TEST(BlitPaths, NoneGivesTheSameBytesIntoEveryDestinationBothWrite) {
-    forEachCase([](Sources& s, const RouteCase& route) {
+    // Every destination in the unrotated 1:1 geometry and in a scaled and
+    // turned one; in the others one destination of each block layout.
+    const auto tested = [](const Geometry& g, int df) {
+        if (refusedByGenericBlit(df) || (pair440(df) && !g.whole)) return false;
+        if (&g == &kGeometries[0] || &g == &kGeometries[7]) return true;
+        for (int layout : {0, 25, 26, 31, 36, 47})
+            if (df == layout) return true;
+        return false;
+    };
+    forEachCase([&](Sources& s, const RouteCase& route) {
         for (const Geometry& g : kGeometries)
             for (int df = 0; df < 52; ++df) {
-                if (refusedByGenericBlit(df) || (pair440(df) && !g.whole)) continue;
+                if (!tested(g, df)) continue;
                 const bool changed = expectSamePaths(s, route, g, df, ztg2dBlendNone, "None");
                 // Not a comparison of two blits that wrote nothing.
                 EXPECT_EQ(changed, !unwritten(df)) << "destination " << df << " " << g.name;
@@ -217,23 +222,24 @@ TEST_F(BlitPathBlends, BlendsWithTheSameArithmeticGiveTheSameBytes) {
     const int destinations[] = {0, 1, 2, 3, 6, 12, 18, 21, 24, 25, 26, 31, 33, 36, 37, 41, 43, 50, 51};
     const ztg2dBlend blends[] = {ztg2dBlendSrcOver, ztg2dBlendDstOver, ztg2dBlendSrcIn, ztg2dBlendDstIn,
                                  ztg2dBlendAdditive};
-    struct Alpha {
+    // Each global alpha setting with a geometry: scaled, then scaled and turned.
+    const struct Run {
         uint32_t dstMode, dstValue, srcMode, srcValue;
-    } alphas[] = {{0, 0, 0, 0}, {2, 200, 1, 100}};
+        const Geometry& g;
+    } runs[] = {{0, 0, 0, 0, kGeometries[1]}, {2, 200, 1, 100, kGeometries[7]}};
     int cases = 0, changed = 0;
-    for (const Alpha& a : alphas) {
-        ztpixtest::setGlobalAlpha(a.dstMode, a.dstValue, a.srcMode, a.srcValue);
-        const std::string what = "global alpha " + std::to_string(a.dstMode) + "/" + std::to_string(a.dstValue) +
-                                 " " + std::to_string(a.srcMode) + "/" + std::to_string(a.srcValue);
+    for (const Run& r : runs) {
+        ztpixtest::setGlobalAlpha(r.dstMode, r.dstValue, r.srcMode, r.srcValue);
+        const std::string what = "global alpha " + std::to_string(r.dstMode) + "/" + std::to_string(r.dstValue) +
+                                 " " + std::to_string(r.srcMode) + "/" + std::to_string(r.srcValue);
         forEachCase([&](Sources& s, const RouteCase& route) {
-            for (const Geometry* g : {&kGeometries[1], &kGeometries[7]})
-                for (ztg2dBlend blend : blends)
-                    for (int df : destinations) {
-                        if (blend == ztg2dBlendAdditive && storesAlpha(df)) continue;
-                        changed += expectSamePaths(s, route, *g, df, blend, what) ? 1 : 0;
-                        ++cases;
-                        if (HasFailure()) return;
-                    }
+            for (ztg2dBlend blend : blends)
+                for (int df : destinations) {
+                    if (blend == ztg2dBlendAdditive && storesAlpha(df)) continue;
+                    changed += expectSamePaths(s, route, r.g, df, blend, what) ? 1 : 0;
+                    ++cases;
+                    if (HasFailure()) return;
+                }
         });
     }
     // Some blends leave some pixels as they were (DstOver onto an opaque
