@@ -53,7 +53,7 @@ public:
             word(w);
         }
         uint64_t tail = 0;
-        std::memcpy(&tail, p + i, n - i);
+        if (i < n) std::memcpy(&tail, p + i, n - i);
         word(tail);
     }
     void text(const std::string& s) { bytes(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
