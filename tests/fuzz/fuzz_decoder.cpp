@@ -200,14 +200,14 @@ private:
     int pickSurface() { return uniform(in_, 0, static_cast<int>(pool_.size()) - 1); }
     // A source for destination d: with related arguments, often another
     // surface of d's format and size, sides swapped or not (what rotation
-    // and transposition need).
-    int pickSource(int d) {
+    // and transposition need), or of format `wanted` when one is given.
+    int pickSource(int d, int wanted = -1) {
         std::vector<int> alike;
         for (int i = 0; related_ && i < static_cast<int>(pool_.size()); ++i) {
             const GuardedSurface &a = at(i), &b = at(d);
-            if (i != d && a.format() == b.format() &&
-                ((a.width() == b.width() && a.height() == b.height()) ||
-                 (a.width() == b.height() && a.height() == b.width())))
+            const bool turned = (a.width() == b.width() && a.height() == b.height()) ||
+                                (a.width() == b.height() && a.height() == b.width());
+            if (i != d && (wanted >= 0 ? a.format() == wanted : a.format() == b.format() && turned))
                 alike.push_back(i);
         }
         if (!alike.empty() && chance(in_, 80))
@@ -512,7 +512,8 @@ private:
 
     // Overlay, perf blit, rotation and transposition.
     void twoSurface(int op, std::ostringstream& os, bool async, const Snap& before) {
-        const int d = pickSurface(), s = pickSource(d);
+        // The perf blit reads I420 sources only.
+        const int d = pickSurface(), s = pickSource(d, op == 8 ? ztg2dFormatI420 : -1);
         const ztg2dSurface_t dh = handle(d), sh = sourceHandle(d, s);
         const bool nullRecord = chance(in_, 2);
         const ztStream_t st = stream();
