@@ -23,9 +23,10 @@
 //   of the two alpha factors, the generic one the sum of the two alphas;
 // - colour standard 1: the template converts with limited range regardless;
 // - bilinear from NV12 and I420 at positions that reach the source
-//   rectangle's right or bottom corner, where the template clamps to one
-//   column (row) less: every source rectangle here starts at (4, 4) or
-//   beyond, so that no position reaches its corner;
+//   rectangle's right or bottom corner, where the two clamps are not meant
+//   to agree (the template's is to stop one column or row short): every
+//   source rectangle here starts at (4, 4) or beyond, so that no position
+//   reaches its corner;
 // - the class surface through the base class for RGBA8888: whether the
 //   generic samplers read RGBA8888 is the implementation's choice;
 // - the whole-image I420 <-> NV12 sample copy: the destinations here differ
@@ -184,7 +185,7 @@ void forEachCase(F&& f) {
     for (const Twin& t : kTwins) {
         Sources s(t);
         for (const RouteCase& route : kRoutes) {
-            // The base class's samplers reading RGBA8888 is left open.
+            // Whether the base class's samplers read RGBA8888 is not settled.
             if (route.route == Route::classFilter4 && t.cls == ztg2dFormatRGBA8888) continue;
             f(s, route);
         }
