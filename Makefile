@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 
-.PHONY: example test test-release test-asan test-tsan fuzz bench install consumer-check device-check device-check-all clean
+.PHONY: example test test-release test-asan test-tsan digest fuzz bench install consumer-check device-check device-check-all clean
 
 # The example (needs libpng-dev, not GoogleTest or Google Benchmark): writes
 # $(BUILD)/release/examples/frame.png and prints statistics of its tensor.
@@ -33,6 +33,17 @@ test-tsan:
 	cmake -S . -B $(BUILD)/test-tsan -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=thread -DZT_BUILD_BENCH=OFF -DZT_BUILD_EXAMPLES=OFF
 	cmake --build $(BUILD)/test-tsan -j $(JOBS) --target platform_tests ztpix_tests ztpix_fuzz_regressions
 	cd $(BUILD)/test-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L 'platform|library'
+
+# Digests of what every exported function returns and writes over a seeded
+# set of DIGEST_INPUTS random inputs (tests/fuzz/ztpix_output_digest.cpp),
+# from the Release test tree. Two versions of the sources that print the
+# same digests behave the same on those inputs, byte for byte.
+DIGEST_INPUTS ?= 50000
+DIGEST_SEED ?= 1
+digest:
+	$(TEST_RELEASE_CONFIGURE)
+	cmake --build $(BUILD)/test-release -j $(JOBS) --target ztpix_output_digest
+	$(BUILD)/test-release/tests/fuzz/ztpix_output_digest --inputs $(DIGEST_INPUTS) --seed $(DIGEST_SEED) $(DIGEST_ARGS)
 
 # The fuzz target (clang, libFuzzer, AddressSanitizer + UBSan) over the
 # exported functions, run for FUZZ_SECONDS seconds or FUZZ_RUNS inputs with

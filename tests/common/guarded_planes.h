@@ -219,6 +219,8 @@ public:
             if (!r->guardsIntact()) return false;
         return true;
     }
+    // The planes' memory, guards included (GuardedRegion::visitAll).
+    const std::vector<std::unique_ptr<Region>>& regions() const { return regions_; }
     std::vector<std::vector<uint8_t>> snapshot() const {
         std::vector<std::vector<uint8_t>> s;
         for (const auto& r : regions_) s.push_back(r->contents());

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <sstream>
@@ -114,13 +115,17 @@ struct Setup {
 
 using Snap = std::vector<std::vector<std::vector<uint8_t>>>;
 
-// A two-surface operation in its plain or Async form.
-template <typename Record>
-using TwoSurfaceCall = ztError_t (*)(ztg2dSurface_t, ztg2dSurface_t, Record*, ztStream_t);
-template <typename Record>
-ztError_t callForm(TwoSurfaceCall<Record> plain, TwoSurfaceCall<Record> async, bool isAsync, ztg2dSurface_t dst,
-                   ztg2dSurface_t src, Record* record, ztStream_t stream) {
-    return (isAsync ? async : plain)(dst, src, record, stream);
+// An exported function's plain and Async forms and its name (Case::callForm).
+#define ZT_FORMS(name) name, name##Async, #name
+
+// The bytes of values, in order: outputs of a call for the observer.
+template <typename... T>
+std::vector<uint8_t> bytesOf(const T&... values) {
+    std::vector<uint8_t> out;
+    (out.insert(out.end(), reinterpret_cast<const uint8_t*>(&values),
+                reinterpret_cast<const uint8_t*>(&values) + sizeof(values)),
+     ...);
+    return out;
 }
 
 // The statuses the operations return: success and the library's refusals.
@@ -135,7 +140,10 @@ struct Entry {
 class Case {
 public:
     Case(Input& in, const Options& options)
-        : in_(in), ownStream_(options.stream), concurrent_(options.concurrent), maxSide_(options.maxSide) {}
+        : in_(in), ownStream_(options.stream), concurrent_(options.concurrent), maxSide_(options.maxSide),
+          related_(options.related), faultKinds_(options.faultKinds),
+          scheduleIndependent_(options.scheduleIndependent),
+          observer_(options.concurrent ? nullptr : options.observer), memory_(*this) {}
 
     // Runs the case; returns the final contents of every surface and buffer.
     std::vector<std::vector<uint8_t>> run() {
@@ -164,7 +172,24 @@ private:
         Entry e;
         e.floats = chance(in_, 25);
         const int maxSide = chance(in_, 3) ? 300 : maxSide_;
-        e.surface = std::make_unique<GuardedSurface>(in_, e.floats, maxSide);
+        // Related surfaces: often the format and size of another one of the
+        // pool (sides sometimes swapped), else often a format with kernels of
+        // its own (the specialised classes, the perf blit's formats).
+        const GuardedSurface* like = nullptr;
+        bool swapSides = false;
+        std::vector<int> formats;
+        if (related_) {
+            std::vector<const GuardedSurface*> others;
+            for (const Entry& o : pool_)
+                if (o.surface) others.push_back(o.surface.get());
+            if (!others.empty() && chance(in_, 60)) {
+                like = others[static_cast<size_t>(uniform(in_, 0, static_cast<int>(others.size()) - 1))];
+                swapSides = chance(in_, 50);
+            } else if (chance(in_, 80)) {
+                formats = {ztg2dFormatRGBA8888, ztg2dFormatRGB888Planar, ztg2dFormatI420, ztg2dFormatNV12};
+            }
+        }
+        e.surface = std::make_unique<GuardedSurface>(in_, e.floats, maxSide, like, swapSides, formats);
         g_trace += " surface " + std::to_string(index) + (e.floats ? " (float planes) " : " ") +
                    e.surface->text() + "\n";
         if (e.surface->createStatus() != ztSuccess)
@@ -173,6 +198,22 @@ private:
     }
 
     int pickSurface() { return uniform(in_, 0, static_cast<int>(pool_.size()) - 1); }
+    // A source for destination d: with related arguments, often another
+    // surface of d's format and size, sides swapped or not (what rotation
+    // and transposition need), or of format `wanted` when one is given.
+    int pickSource(int d, int wanted = -1) {
+        std::vector<int> alike;
+        for (int i = 0; related_ && i < static_cast<int>(pool_.size()); ++i) {
+            const GuardedSurface &a = at(i), &b = at(d);
+            const bool turned = (a.width() == b.width() && a.height() == b.height()) ||
+                                (a.width() == b.height() && a.height() == b.width());
+            if (i != d && (wanted >= 0 ? a.format() == wanted : a.format() == b.format() && turned))
+                alike.push_back(i);
+        }
+        if (!alike.empty() && chance(in_, 80))
+            return alike[static_cast<size_t>(uniform(in_, 0, static_cast<int>(alike.size()) - 1))];
+        return pickSurface();
+    }
     GuardedSurface& at(int i) { return *pool_[static_cast<size_t>(i)].surface; }
     // A handle, sometimes null.
     ztg2dSurface_t handle(int i) { return chance(in_, 2) ? nullptr : at(i).handle(); }
@@ -234,10 +275,11 @@ private:
         // Sometimes the runtime fails inside the call: its n-th allocation,
         // stream-ordered allocation, copy or launch push (one process-wide
         // setting, so never when cases run concurrently).
-        const bool fault = !concurrent_ && chance(in_, 6);
-        const auto kind = static_cast<ztTestFault>(fault ? uniform(in_, 0, 3) : 0);
+        const int drawn = !concurrent_ && chance(in_, 6) ? uniform(in_, 0, 3) : -1;
+        const unsigned n = drawn >= 0 ? static_cast<unsigned>(uniform(in_, 1, 3)) : 0;
+        const bool fault = drawn >= 0 && (faultKinds_ >> drawn & 1u) != 0;
+        const auto kind = static_cast<ztTestFault>(fault ? drawn : 0);
         if (fault) {
-            const unsigned n = static_cast<unsigned>(uniform(in_, 1, 3));
             ztTestInjectFault(kind, n);
             os << "(runtime fault " << kind << " at call " << n << ") ";
         }
@@ -260,11 +302,33 @@ private:
         }
         if (fault) ztTestInjectFault(kind, 0);
         faultArmed_ = false;
+        // The call has settled: the observer sees it.
+        for (const Noted& n : noted_) observer_->called(n.function, n.status, n.outputs, memory_);
+        noted_.clear();
+    }
+
+    // Calls the plain or the Async form of an exported function (ZT_FORMS)
+    // and notes the call under the form's name.
+    template <typename F, typename... A>
+    ztError_t callForm(F plain, F async, const char* name, bool isAsync, A... args) {
+        const ztError_t status = (isAsync ? async : plain)(args...);
+        return note(isAsync ? std::string(name) + "Async" : std::string(name), status);
+    }
+
+    // Notes a call for the observer: its function, status and outputs
+    // outside the case's memory. It is reported once the call has settled.
+    ztError_t note(std::string function, ztError_t status, std::vector<uint8_t> outputs = {}) {
+        if (observer_ != nullptr) noted_.push_back(Noted{std::move(function), status, std::move(outputs)});
+        return status;
     }
 
 
-    // Records the call before it runs, so that a sanitizer report shows it.
-    void begin(const std::ostringstream& os) { g_trace += os.str() + "\n"; }
+    // Records the call before it runs, so that a sanitizer report shows it;
+    // the observer sees the memory the call may change.
+    void begin(const std::ostringstream& os) {
+        g_trace += os.str() + "\n";
+        if (observer_ != nullptr) observer_->calling(memory_);
+    }
 
     void fill(std::ostringstream& os, bool async, const Snap& before) {
         const int d = pickSurface();
@@ -279,7 +343,7 @@ private:
            << p.blend << (nullRecord ? " null record" : "");
         begin(os);
         ztg2dSurfFillParamDesc* r = nullRecord ? nullptr : &p;
-        const ztError_t status = async ? ztSurfaceFillAsync(h, r, s) : ztSurfaceFill(h, r, s);
+        const ztError_t status = callForm(ZT_FORMS(ztSurfaceFill), async, h, r, s);
         settle();
         check(os.str(), status, kLibrary, d, {}, before);
     }
@@ -311,9 +375,8 @@ private:
             p.colorstd = q.colorstd = zttest::colorStd(in_);
             os << " blend " << p.blend << " rotation " << p.rotation << " colorstd " << p.colorstd;
             begin(os);
-            status = form == 1 ? callForm(ztSurfaceBlit, ztSurfaceBlitAsync, async, dh, sh, nullRecord ? nullptr : &p, st)
-                               : callForm(ztSurfaceBlitROI, ztSurfaceBlitROIAsync, async, dh, sh,
-                                          nullRecord ? nullptr : &q, st);
+            status = form == 1 ? callForm(ZT_FORMS(ztSurfaceBlit), async, dh, sh, nullRecord ? nullptr : &p, st)
+                               : callForm(ZT_FORMS(ztSurfaceBlitROI), async, dh, sh, nullRecord ? nullptr : &q, st);
         } else {
             ztg2dSurfFilterBlitParamDesc p{};
             ztg2dSurfFilterBlitParamROI q{};
@@ -325,13 +388,27 @@ private:
                 os << "FilterBlitROI " << describe(q);
             }
             begin(os);
-            status = form == 2 ? callForm(ztSurfaceFilterBlit, ztSurfaceFilterBlitAsync, async, dh, sh,
-                                          nullRecord ? nullptr : &p, st)
-                               : callForm(ztSurfaceFilterBlitROI, ztSurfaceFilterBlitROIAsync, async, dh, sh,
+            status = form == 2 ? callForm(ZT_FORMS(ztSurfaceFilterBlit), async, dh, sh, nullRecord ? nullptr : &p, st)
+                               : callForm(ZT_FORMS(ztSurfaceFilterBlitROI), async, dh, sh,
                                           nullRecord ? nullptr : &q, st);
         }
         settle();
         check(os.str(), status, kLibrary, d, {s}, before);
+    }
+
+    // A rectangle with the corners' differences of r, inside a w x h surface
+    // where it fits.
+    ztg2dRectangle sameExtent(const ztg2dRectangle& r, int32_t w, int32_t h) {
+        const uint32_t rw = static_cast<uint32_t>(r.rightDown.x) - static_cast<uint32_t>(r.leftTop.x);
+        const uint32_t rh = static_cast<uint32_t>(r.rightDown.y) - static_cast<uint32_t>(r.leftTop.y);
+        const auto origin = [&](uint32_t extent, int32_t side) {
+            return extent < static_cast<uint32_t>(side) ? uniform(in_, 0, side - 1 - static_cast<int32_t>(extent))
+                                                        : 0;
+        };
+        const int32_t x = origin(rw, w), y = origin(rh, h);
+        return ztg2dRectangle{{x, y},
+                              {static_cast<int32_t>(static_cast<uint32_t>(x) + rw),
+                               static_cast<int32_t>(static_cast<uint32_t>(y) + rh)}};
     }
 
     // A rectangle of either kind (corners, or origin and extent).
@@ -393,7 +470,7 @@ private:
         const ztStream_t st = stream();
         begin(os);
         ztg2dSurfMultiSourceBlitParamDesc* r = nullRecord ? nullptr : rec.get();
-        const ztError_t status = async ? ztSurfaceMultiSourceBlitAsync(dh, r, st) : ztSurfaceMultiSourceBlit(dh, r, st);
+        const ztError_t status = callForm(ZT_FORMS(ztSurfaceMultiSourceBlit), async, dh, r, st);
         settle();
         check(os.str(), status, kLibrary, d, sources, before, true);
     }
@@ -404,7 +481,12 @@ private:
             if (pool_[i].floats) floatSurfaces.push_back(static_cast<int>(i));
         if (floatSurfaces.empty()) return;
         const int d = floatSurfaces[static_cast<size_t>(uniform(in_, 0, static_cast<int>(floatSurfaces.size()) - 1))];
-        const int s = pickSurface();
+        int s = pickSurface();
+        // It reads no copy of a source it writes, so the order of the work
+        // items would decide the result: schedule-independent cases take
+        // another surface, or none.
+        const int pool = static_cast<int>(pool_.size());
+        if (scheduleIndependent_ && s == d && pool > 1) s = (d + uniform(in_, 1, pool - 1)) % pool;
         ztg2dSurfFilterBlitParamDesc p = filterRecord<ztg2dSurfFilterBlitParamDesc>(d, s);
         if (chance(in_, 60)) p.blend = ztg2dBlendNone;
         float mean[4], stdev[4];
@@ -413,7 +495,8 @@ private:
             stdev[k] = chance(in_, 5) ? 0.0f : static_cast<float>(uniform(in_, 1, 100)) / 100.0f;
         }
         const bool nullMean = chance(in_, 2), nullStd = chance(in_, 2), nullRecord = chance(in_, 2);
-        const ztg2dSurface_t dh = handle(d), sh = sourceHandle(d, s);
+        const ztg2dSurface_t dh = handle(d), anySource = sourceHandle(d, s);
+        const ztg2dSurface_t sh = scheduleIndependent_ && s == d ? nullptr : anySource;
         const ztStream_t st = stream();
         os << "FilterBlitNormalize surface " << d << (dh ? "" : " (null handle)") << " <- surface " << s
            << (sh ? "" : " (null handle)") << " " << describe(p) << (nullMean ? " null mean" : "")
@@ -422,15 +505,15 @@ private:
         ztg2dSurfFilterBlitParamDesc* r = nullRecord ? nullptr : &p;
         float* m = nullMean ? nullptr : mean;
         float* sd = nullStd ? nullptr : stdev;
-        const ztError_t status = async ? ztSurfaceFilterBlitNormalizeAsync(dh, sh, r, m, sd, st)
-                                       : ztSurfaceFilterBlitNormalize(dh, sh, r, m, sd, st);
+        const ztError_t status = callForm(ZT_FORMS(ztSurfaceFilterBlitNormalize), async, dh, sh, r, m, sd, st);
         settle();
         check(os.str(), status, kLibrary, d, {s}, before);
     }
 
     // Overlay, perf blit, rotation and transposition.
     void twoSurface(int op, std::ostringstream& os, bool async, const Snap& before) {
-        const int d = pickSurface(), s = pickSurface();
+        // The perf blit reads I420 sources only.
+        const int d = pickSurface(), s = pickSource(d, op == 8 ? ztg2dFormatI420 : -1);
         const ztg2dSurface_t dh = handle(d), sh = sourceHandle(d, s);
         const bool nullRecord = chance(in_, 2);
         const ztStream_t st = stream();
@@ -441,26 +524,29 @@ private:
             ztg2dSurfOverlayParamDesc p{};
             p.dstRectangle = zttest::rectangle(in_, at(d).width(), at(d).height());
             p.srcRectangle = zttest::rectangle(in_, at(s).width(), at(s).height());
+            // Related: often a source rectangle as large as the destination's
+            // (overlay does not scale: other sizes write nothing).
+            if (related_ && chance(in_, 60))
+                p.srcRectangle = sameExtent(p.dstRectangle, at(s).width(), at(s).height());
             p.blend = zttest::blend(in_);
             os << "Overlay dst " << describe(p.dstRectangle) << " src " << describe(p.srcRectangle) << " blend "
                << p.blend << (nullRecord ? " null record" : "");
             begin(os);
-            status = callForm(ztSurfaceOverlay, ztSurfaceOverlayAsync, async, dh, sh, nullRecord ? nullptr : &p, st);
+            status = callForm(ZT_FORMS(ztSurfaceOverlay), async, dh, sh, nullRecord ? nullptr : &p, st);
         } else if (op == 8) {
             ztg2dSurfFilterBlitParamDesc p = filterRecord<ztg2dSurfFilterBlitParamDesc>(d, s);
             os << "FilterBlitPerf " << describe(p) << (nullRecord ? " null record" : "");
             begin(os);
-            status = callForm(ztSurfaceFilterBlitPerf, ztSurfaceFilterBlitPerfAsync, async, dh, sh,
-                              nullRecord ? nullptr : &p, st);
+            status = callForm(ZT_FORMS(ztSurfaceFilterBlitPerf), async, dh, sh, nullRecord ? nullptr : &p, st);
         } else if (op == 9) {
             const ztg2dRotation rot = zttest::rotation(in_);
             os << "Rotate " << rot;
             begin(os);
-            status = async ? ztSurfaceRotateAsync(dh, sh, rot, st) : ztSurfaceRotate(dh, sh, rot, st);
+            status = callForm(ZT_FORMS(ztSurfaceRotate), async, dh, sh, rot, st);
         } else {
             os << "Transpose";
             begin(os);
-            status = async ? ztSurfaceTransposeAsync(dh, sh, st) : ztSurfaceTranspose(dh, sh, st);
+            status = callForm(ZT_FORMS(ztSurfaceTranspose), async, dh, sh, st);
         }
         settle();
         check(os.str(), status, kLibrary, d, {s}, before);
@@ -489,7 +575,7 @@ private:
            << p.blend << " thickness " << p.lineThickness << (nullRecord ? " null record" : "");
         begin(os);
         ztg2dSurfLineParamDesc* r = nullRecord ? nullptr : &p;
-        const ztError_t status = async ? ztSurfaceDrawLineAsync(dh, r, st) : ztSurfaceDrawLine(dh, r, st);
+        const ztError_t status = callForm(ZT_FORMS(ztSurfaceDrawLine), async, dh, r, st);
         settle();
         check(os.str(), status, kLibrary, d, {}, before);
     }
@@ -516,7 +602,7 @@ private:
         for (const auto& b : boxes) os << " " << describe(b);
         begin(os);
         ztg2dSurfBoxParamDesc* r = nullRecord ? nullptr : &p;
-        const ztError_t status = async ? ztSurfaceDrawBoxAsync(dh, r, st) : ztSurfaceDrawBox(dh, r, st);
+        const ztError_t status = callForm(ZT_FORMS(ztSurfaceDrawBox), async, dh, r, st);
         settle();
         const bool nothingToDraw = p.pBoxRectangle == nullptr && p.boxNum > 0;
         check(os.str(), status, kLibrary, d, {}, before);
@@ -533,12 +619,13 @@ private:
         const ztStream_t st = stream();
         os << a.form->name << " " << a.size.width << "x" << a.size.height << " srcStep " << a.srcStep << " dstStep "
            << a.dstStep << " selector " << a.selector << (nullSrc ? " null src" : "") << (nullDst ? " null dst" : "");
-        begin(os);
         Region& src = keep(static_cast<size_t>(a.valid ? a.srcBytes : 64));
         Region& dst = keep(static_cast<size_t>(a.valid ? a.dstBytes : 64));
+        begin(os);
         const auto srcBefore = src.contents(), dstBefore = dst.contents();
-        const ztError_t status = a.form->call(nullSrc ? nullptr : src.data(), a.srcStep, nullDst ? nullptr : dst.data(),
-                                              a.dstStep, a.size, a.selector, st);
+        const ztError_t status = note(a.form->name, a.form->call(nullSrc ? nullptr : src.data(), a.srcStep,
+                                                                 nullDst ? nullptr : dst.data(), a.dstStep, a.size,
+                                                                 a.selector, st));
         settle();
         const bool refused = nullSrc || nullDst || !a.valid;
         if (status != (refused ? ztErrorInvalidParameter : ztSuccess)) finding(os.str() + ": status " + std::to_string(status));
@@ -557,14 +644,14 @@ private:
            << " srcFormat " << a.srcFormat << " dstPadding " << a.dstPad << " dstFormat " << a.dstFormat << " src "
            << a.srcBytes << " bytes, dst " << a.dstBytes << " bytes" << (nullSrc ? " null src" : "")
            << (nullDst ? " null dst" : "");
-        begin(os);
         Region& src = keep(a.srcBytes);
         Region& dst = keep(a.dstBytes);
+        begin(os);
         const auto srcBefore = src.contents(), dstBefore = dst.contents();
-        const auto call = async ? ztSurfaceConvertFromTiledAsync : ztSurfaceConvertFromTiled;
         const ztError_t status =
-            call(nullSrc ? nullptr : src.data(), a.padW, a.padH, static_cast<ztg2dFormatTiled>(a.srcFormat),
-                 nullDst ? nullptr : dst.data(), a.dstPad, static_cast<ztg2dFormat>(a.dstFormat), a.width, a.height, st);
+            callForm(ZT_FORMS(ztSurfaceConvertFromTiled), async, nullSrc ? nullptr : src.data(), a.padW, a.padH,
+                     static_cast<ztg2dFormatTiled>(a.srcFormat), nullDst ? nullptr : dst.data(), a.dstPad,
+                     static_cast<ztg2dFormat>(a.dstFormat), a.width, a.height, st);
         settle();
         const bool refused = a.refused || nullSrc || nullDst;
         if (status != (refused ? ztErrorInvalidValue : ztSuccess)) finding(os.str() + ": status " + std::to_string(status));
@@ -586,7 +673,8 @@ private:
         begin(os);
         // The global alpha is one device-wide value: concurrent cases leave it.
         if (concurrent_) return;
-        const ztError_t status = ztSurfaceSetGlobalAlpha(nullRecord ? nullptr : &a, stream());
+        const ztError_t status =
+            note("ztSurfaceSetGlobalAlpha", ztSurfaceSetGlobalAlpha(nullRecord ? nullptr : &a, stream()));
         if (!zttest::oneOf(status, kLibrary)) finding(os.str() + ": status " + std::to_string(status));
     }
 
@@ -613,6 +701,18 @@ private:
                                                (nulls & 4) ? nullptr : &as);
         ztg2dSurfResourceDesc attr{};
         const ztError_t s3 = ztSurfaceGetAttr(sh, (nulls & 4) ? nullptr : &attr);
+        note("ztSurfaceCalculateBufferSize", s1, bytesOf(size, aligned));
+        note("ztSurfaceGetAlign", s2, bytesOf(aw, ah, as));
+        // The record without its addresses, which differ from run to run.
+        const bool multiPlane = attr.resType == ztResTypeMultiPlane;
+        std::vector<uint8_t> record = bytesOf(attr.resType, attr.width, attr.height, attr.format, attr.tiling);
+        for (int p = 0; p < (multiPlane ? 4 : 1); ++p) {
+            record.push_back(multiPlane ? attr.planeBuffer[p] == nullptr : attr.buffer == nullptr);
+            const std::vector<uint8_t> v =
+                multiPlane ? bytesOf(attr.planeStride[p]) : bytesOf(attr.size, attr.forceStepValue);
+            record.insert(record.end(), v.begin(), v.end());
+        }
+        note("ztSurfaceGetAttr", s3, record);
         for (ztError_t st : {s1, s2, s3})
             if (!zttest::oneOf(st, kLibrary)) finding(os.str() + ": status " + std::to_string(st));
         if (s1 == ztSuccess && (nulls & 3) == 0 && aligned < size) finding(os.str() + ": aligned size below size");
@@ -627,8 +727,9 @@ private:
         const uint32_t size = static_cast<uint32_t>(uniform(in_, 0, 64));
         os << "DrawText surface " << d << (dh ? "" : " (null handle)");
         begin(os);
-        const ztError_t status = async ? ztSurfaceDrawTextAsync(dh, font, start, words, colour(), size, stream())
-                                       : ztSurfaceDrawText(dh, font, start, words, colour(), size, stream());
+        const ztg2dColor c = colour();
+        const ztStream_t st = stream();
+        const ztError_t status = callForm(ZT_FORMS(ztSurfaceDrawText), async, dh, font, start, words, c, size, st);
         settle();
         check(os.str(), status, kLibrary, d, {}, before);
     }
@@ -652,13 +753,40 @@ private:
         return *kept_.back();
     }
 
+    // The case's memory as the observer sees it: every plane of the pool's
+    // surfaces, then every kept buffer, each with its guards.
+    class CaseMemory : public Memory {
+    public:
+        explicit CaseMemory(const Case& c) : c_(c) {}
+        void visit(const std::function<void(const uint8_t*, size_t)>& f) const override {
+            for (const Entry& e : c_.pool_)
+                for (const auto& r : e.surface->regions()) r->visitAll(f);
+            for (const auto& r : c_.kept_) r->visitAll(f);
+        }
+
+    private:
+        const Case& c_;
+    };
+
+    struct Noted {
+        std::string function;
+        ztError_t status;
+        std::vector<uint8_t> outputs;
+    };
+
     Input& in_;
     ztStream_t ownStream_;
     bool concurrent_;
     int maxSide_;
+    bool related_;
+    unsigned faultKinds_;
+    bool scheduleIndependent_;
+    CallObserver* observer_;
+    CaseMemory memory_;
     bool faultArmed_ = false;
     std::vector<Entry> pool_;
     std::vector<std::unique_ptr<Region>> kept_;
+    std::vector<Noted> noted_;
 };
 
 }  // namespace
@@ -674,9 +802,10 @@ std::vector<std::vector<uint8_t>> runCase(const uint8_t* data, size_t size, cons
     return contents;
 }
 
-void runOne(const uint8_t* data, size_t size) {
+void runOne(const uint8_t* data, size_t size) { runOne(data, size, Options{}); }
+
+void runOne(const uint8_t* data, size_t size, Options options) {
     static Setup setup;
-    Options options;
     options.stream = setup.stream;
     (void)runCase(data, size, options);
 }

@@ -69,6 +69,13 @@ public:
     uint8_t* data() const { return base_ + kGuardBytes; }
     size_t size() const { return bytes_; }
     std::vector<uint8_t> contents() const { return {data(), data() + bytes_}; }
+    // Calls f(bytes, size) with the whole allocation, guards included.
+    template <typename F>
+    void visitAll(F&& f) const {
+        ZT_TEST_UNPOISON(base_, total_);
+        f(static_cast<const uint8_t*>(base_), total_);
+        poison();
+    }
     bool guardsIntact() const {
         static const std::vector<uint8_t> guard(2 * kGuardBytes, kGuardValue);
         ZT_TEST_UNPOISON(base_, total_);
