@@ -315,8 +315,11 @@ TEST(TransposeMirror, OverlappingBuffersAreRefusedAndAdjacentOnesTransformed) {
         SCOPED_TRACE(std::string(c.form) + " selector " + std::to_string(c.selector));
         const PlainForm& f = form(c.form);
         const size_t pb = f.pixelBytes;
-        const auto used = [pb](int rows, int cols, int32_t step) {
-            return static_cast<size_t>(rows - 1) * (static_cast<size_t>(step) / pb * pb) + static_cast<size_t>(cols) * pb;
+        // Steps count bytes for 3-byte pixels, whole elements otherwise.
+        const size_t stepUnit = pb == 3 ? 1 : pb;
+        const auto used = [pb, stepUnit](int rows, int cols, int32_t step) {
+            return static_cast<size_t>(rows - 1) * (static_cast<size_t>(step) / stepUnit * stepUnit) +
+                   static_cast<size_t>(cols) * pb;
         };
         const size_t srcBytes = used(c.height, c.width, c.srcStep);
         const size_t dstBytes = f.transpose ? used(c.width, c.height, c.dstStep) : used(c.height, c.width, c.dstStep);
