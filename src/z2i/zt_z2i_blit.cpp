@@ -134,8 +134,7 @@ ztError_t genericBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFi
     // A source sharing memory with the destination is read from a copy.
     const SourceSnapshot snapshot(a.src, a.dst, src.stream());
     if (snapshot.status() != ztSuccess) return snapshot.status();
-    launchBlit(layout, a, src.stream());
-    return ztSuccess;
+    return launchBlit(layout, a, src.stream());
 }
 
 ztError_t normalizingBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc,
@@ -160,8 +159,7 @@ ztError_t normalizingBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSu
         n.reciprocal_std[i] = 1.0f / std[i];
     }
     a.pixel_size = (uint32_t)rectWidth(a.dstRect) * (uint32_t)rectHeight(a.dstRect);
-    launchNormalizeBlit(a, n, src.stream());
-    return ztSuccess;
+    return launchNormalizeBlit(a, n, src.stream());
 }
 
 bool copiesAsI420NV12(const channelDescription& src, const channelDescription& dst) {
@@ -173,8 +171,7 @@ bool copiesAsI420NV12(const channelDescription& src, const channelDescription& d
 
 ztError_t copyI420NV12(ztg2dSurfaceBase& surface, const channelDescription& src, const channelDescription& dst) {
     if (!copiesAsI420NV12(src, dst)) return ztErrorInvalidValue;
-    launchI420NV12Copy(src, dst, surface.stream());
-    return ztSuccess;
+    return launchI420NV12Copy(src, dst, surface.stream());
 }
 
 }  // namespace ztg2d
