@@ -94,6 +94,21 @@ std::shared_ptr<TestSurface> patterned(ztg2dFormat format, unsigned seed, int fl
     return s;
 }
 
+// Two boxes, 2 pixels thick, drawn over a 16 x 16 surface; `boxes` holds two
+// rectangles.
+ztg2dSurfBoxParamDesc boxRequest(ztg2dRectangle* boxes) {
+    boxes[0] = {{2, 2}, {12, 12}};
+    boxes[1] = {{4, 1}, {9, 14}};
+    ztg2dSurfBoxParamDesc box{};
+    box.clipRectangle = {{0, 0}, {15, 15}};
+    box.blend = ztg2dBlendNone;
+    box.color.color = 0xFF00FF00u;
+    box.lineThickness = 2;
+    box.boxNum = 2;
+    box.pBoxRectangle = boxes;
+    return box;
+}
+
 LaunchingCall writing(std::string name, std::shared_ptr<TestSurface> dst,
                       std::function<ztError_t(ztStream_t, bool)> call, unsigned launches = 1) {
     return {std::move(name), std::move(call), [dst] { return dst->snapshot(); },
@@ -145,16 +160,9 @@ std::vector<LaunchingCall> launchingCalls() {
     lineOn("line", patterned(ztg2dFormatYUYV, 5));
     lineOn("line (NV12 class)", patterned(ztg2dFormatNV12, 5));
     const auto boxOn = [&](const char* name, SurfacePtr d) {
-        auto boxes = std::make_shared<std::vector<ztg2dRectangle>>(
-            std::vector<ztg2dRectangle>{{{2, 2}, {12, 12}}, {{4, 1}, {9, 14}}});
+        auto boxes = std::make_shared<std::vector<ztg2dRectangle>>(2);
         calls.push_back(writing(name, d, [d, boxes](ztStream_t s, bool a) {
-            ztg2dSurfBoxParamDesc box{};
-            box.clipRectangle = {{0, 0}, {15, 15}};
-            box.blend = ztg2dBlendNone;
-            box.color.color = 0xFF00FF00u;
-            box.lineThickness = 2;
-            box.boxNum = 2;
-            box.pBoxRectangle = boxes->data();
+            ztg2dSurfBoxParamDesc box = boxRequest(boxes->data());
             return (a ? ztSurfaceDrawBoxAsync : ztSurfaceDrawBox)(d->handle(), &box, s);
         }));
     };
@@ -353,14 +361,8 @@ TEST(RuntimeFaults, BoxDrawingPassesOnStagingFailuresAndReleasesItsBuffer) {
     ztpixtest::LogCapture quiet(ztlog::ztLevel_enum::err);
     ztStream_t stream;
     ASSERT_EQ(ztStreamCreate(&stream), ztSuccess);
-    ztg2dRectangle boxes[2] = {{{2, 2}, {12, 12}}, {{4, 1}, {9, 14}}};
-    ztg2dSurfBoxParamDesc box{};
-    box.clipRectangle = {{0, 0}, {15, 15}};
-    box.blend = ztg2dBlendNone;
-    box.color.color = 0xFF00FF00u;
-    box.lineThickness = 2;
-    box.boxNum = 2;
-    box.pBoxRectangle = boxes;
+    ztg2dRectangle boxes[2];
+    ztg2dSurfBoxParamDesc box = boxRequest(boxes);
 
     struct Case {
         const char* what;
