@@ -147,14 +147,16 @@ private:
     ztError_t status_ = ztSuccess;
 };
 
+// The launches below return the runtime's status of the launch.
+
 // Queues the generic blit kernel of the destination's chroma layout.
-void launchBlit(pixel::Layout layout, const BlitLaunch& args, ztStream_t stream);
+ztError_t launchBlit(pixel::Layout layout, const BlitLaunch& args, ztStream_t stream);
 
 // Queues the normalising blit kernel (one work item per region pixel).
-void launchNormalizeBlit(const BlitLaunch& args, const normalize_arg& normalize, ztStream_t stream);
+ztError_t launchNormalizeBlit(const BlitLaunch& args, const normalize_arg& normalize, ztStream_t stream);
 
 // Queues the I420 -> NV12 copy for an I420 source, the NV12 -> I420 copy
 // otherwise, one work item per destination pixel.
-void launchI420NV12Copy(const channelDescription_st& src, const channelDescription_st& dst, ztStream_t stream);
+ztError_t launchI420NV12Copy(const channelDescription_st& src, const channelDescription_st& dst, ztStream_t stream);
 
 }  // namespace ztg2d

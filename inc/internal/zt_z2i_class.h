@@ -142,9 +142,10 @@ public:
 
 namespace ztg2d {
 // Launcher of a template blit instance for sampler T and writer U: queues the
-// instance with the given configuration on `stream` (zt_z2i_launch.h).
+// instance with the given configuration on `stream` and returns the runtime's
+// status of the launch (zt_z2i_launch.h).
 template <typename T, typename U>
-using BlitTemplateHandle = void (*)(dim3 grid, dim3 block, ztStream_t stream, const T&, const U&,
+using BlitTemplateHandle = ztError_t (*)(dim3 grid, dim3 block, ztStream_t stream, const T&, const U&,
                                     const channelDescription_st&, const channelDescription_st&, const AffineMatrix&,
                                     const AffineMatrix&, const AffineMatrix&, const ztg2dRectangle_st&,
                                     const ztg2dRectangle_st&, const uint32_t&);
@@ -165,10 +166,12 @@ ztg2d::BlitTemplateHandle<T, U> ChooseDstFormatBlit(ztg2dFormat dst, ztg2dBlend 
 
 namespace ztg2d {
 // Launcher of a template overlay instance: queues the instance with the
-// given configuration on `stream` (zt_z2i_launch.h).
-using OverlayTemplateHandle = void (*)(dim3 grid, dim3 block, ztStream_t stream, const channelDescription_st& src,
-                                       const channelDescription_st& dst, const uint32_t& dst_rect_width,
-                                       const uint32_t& size, const ztg2dRectangle_st& sr, const ztg2dRectangle_st& dr);
+// given configuration on `stream` and returns the runtime's status of the
+// launch (zt_z2i_launch.h).
+using OverlayTemplateHandle = ztError_t (*)(dim3 grid, dim3 block, ztStream_t stream,
+                                            const channelDescription_st& src, const channelDescription_st& dst,
+                                            const uint32_t& dst_rect_width, const uint32_t& size,
+                                            const ztg2dRectangle_st& sr, const ztg2dRectangle_st& dr);
 }  // namespace ztg2d
 
 // The overlay instance of class format `src` and destination value `dst` (-1

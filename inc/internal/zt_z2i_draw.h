@@ -39,10 +39,11 @@ struct BoxStagingCalls {
 };
 
 // Copies `num` boxes into a device buffer and calls launch(buffer), all in
-// stream order on `stream`, then queues the buffer's release and returns its
-// status. A failed allocation is returned before anything else happens; a
-// failed copy releases the buffer and returns the copy's status without
-// calling launch, so nothing is drawn from an unfilled buffer.
+// stream order on `stream`, then queues the buffer's release and returns the
+// launch's status when it failed, the release's otherwise. A failed
+// allocation is returned before anything else happens; a failed copy
+// releases the buffer and returns the copy's status without calling launch,
+// so nothing is drawn from an unfilled buffer.
 template <typename Launch>
 ztError_t withStagedBoxes(const ztg2dRectangle* boxes, uint32_t num, ztStream_t stream, const Launch& launch,
                           const BoxStagingCalls& calls = BoxStagingCalls{}) {
@@ -55,8 +56,9 @@ ztError_t withStagedBoxes(const ztg2dRectangle* boxes, uint32_t num, ztStream_t 
         calls.release(buffer, stream);
         return copied;
     }
-    launch(static_cast<ztg2dRectangle*>(buffer));
-    return calls.release(buffer, stream);
+    const ztError_t launched = launch(static_cast<ztg2dRectangle*>(buffer));
+    const ztError_t released = calls.release(buffer, stream);
+    return launched != ztSuccess ? launched : released;
 }
 
 // Checks of a box request before anything is staged: null record, thickness
@@ -66,7 +68,7 @@ ztError_t checkBoxRequest(const ztg2dSurfBoxParamDesc* pBoxDesc);
 // A line request: refused without a record (ztErrorInvalidParameter) and,
 // when refuseThin is set, with thickness 0 (ztErrorInvalidValue); nothing is
 // drawn for a start equal to the end or an empty target. Otherwise calls
-// launch(target) and succeeds.
+// launch(target) and returns its status.
 template <typename Launch>
 ztError_t drawLineWith(const ztg2dSurfaceBase& surface, const ztg2dSurfLineParamDesc* pLineDesc, bool refuseThin,
                        const Launch& launch) {
@@ -76,12 +78,12 @@ ztError_t drawLineWith(const ztg2dSurfaceBase& surface, const ztg2dSurfLineParam
     DrawTarget d;
     const ztError_t status = prepareDraw(surface, pLineDesc->clipRectangle, pLineDesc->blend, pLineDesc->color, d);
     if (status != ztSuccess) return status;
-    launch(d);
-    return ztSuccess;
+    return launch(d);
 }
 
 // A box request: checked, then the boxes are staged on the surface's stream
-// around launch(target, device boxes); returns the staging's status.
+// around launch(target, device boxes); returns the status of the staging or,
+// when it failed, of the launch.
 template <typename Launch>
 ztError_t drawBoxesWith(const ztg2dSurfaceBase& surface, ztStream_t stream, const ztg2dSurfBoxParamDesc* pBoxDesc,
                         const Launch& launch) {
@@ -91,7 +93,7 @@ ztError_t drawBoxesWith(const ztg2dSurfaceBase& surface, ztStream_t stream, cons
     const ztError_t status = prepareDraw(surface, pBoxDesc->clipRectangle, pBoxDesc->blend, pBoxDesc->color, d);
     if (status != ztSuccess) return status;
     return withStagedBoxes(pBoxDesc->pBoxRectangle, pBoxDesc->boxNum, stream,
-                           [&](ztg2dRectangle* boxes) { launch(d, boxes); });
+                           [&](ztg2dRectangle* boxes) { return launch(d, boxes); });
 }
 
 // The base class's line and box: one work item per chroma block of the clip.

@@ -32,12 +32,13 @@ constexpr auto boxLaunchers(std::index_sequence<I...>) {
 
 using Blends = std::make_index_sequence<kTemplateDrawBlendCount>;
 
-// Queues the instance of `launchers` that serves `blend` for n work items;
-// none when n is 0.
+// Queues the instance of `launchers` that serves `blend` for n work items
+// (none when n is 0); returns the runtime's status of the launch.
 template <typename Launchers, typename... A>
-void launchInstance(const Launchers& launchers, ztg2dBlend blend, uint32_t n, ztStream_t stream, const A&... args) {
-    if (n == 0) return;
-    launchers[templateDrawBlendIndex(blend)](gridFor(n), blockFor(), stream, args...);
+ztError_t launchInstance(const Launchers& launchers, ztg2dBlend blend, uint32_t n, ztStream_t stream,
+                         const A&... args) {
+    if (n == 0) return ztSuccess;
+    return launchers[templateDrawBlendIndex(blend)](gridFor(n), blockFor(), stream, args...);
 }
 
 }  // namespace specialised
@@ -49,10 +50,9 @@ ztError_t SpecialisedDraw<Format>::fill(ztg2dSurfaceBase& surface, ztg2dSurfFill
     const ztError_t status = prepareDraw(surface, pParamDesc->dstRectangle, pParamDesc->blend, pParamDesc->color, d);
     if (status != ztSuccess || d.empty) return status;
     static constexpr auto launchers = specialised::fillLaunchers<Format>(specialised::Blends{});
-    specialised::launchInstance(launchers, d.blend,
-                                imgutils::AdjustBlock(d.width, d.height, static_cast<ztg2dFormat>(Format)),
-                                surface.stream(), d.src, d.rect, d.color);
-    return ztSuccess;
+    return specialised::launchInstance(launchers, d.blend,
+                                       imgutils::AdjustBlock(d.width, d.height, static_cast<ztg2dFormat>(Format)),
+                                       surface.stream(), d.src, d.rect, d.color);
 }
 
 // One work item per pixel of the clip, whatever the format; thickness 0 is
@@ -60,22 +60,23 @@ ztError_t SpecialisedDraw<Format>::fill(ztg2dSurfaceBase& surface, ztg2dSurfFill
 template <int Format>
 ztError_t SpecialisedDraw<Format>::drawLine(ztg2dSurfaceBase& surface, ztg2dSurfLineParamDesc* pLineDesc) {
     return drawLineWith(surface, pLineDesc, false, [&](const DrawTarget& d) {
-        if (d.empty) return;
+        if (d.empty) return ztSuccess;
         static constexpr auto launchers = specialised::lineLaunchers<Format>(specialised::Blends{});
-        specialised::launchInstance(launchers, d.blend, d.width * d.height, surface.stream(), d.src, pLineDesc->start,
-                                    pLineDesc->end, pLineDesc->lineThickness, d.color, d.rect);
+        return specialised::launchInstance(launchers, d.blend, d.width * d.height, surface.stream(), d.src,
+                                           pLineDesc->start, pLineDesc->end, pLineDesc->lineThickness, d.color,
+                                           d.rect);
     });
 }
 
 template <int Format>
 ztError_t SpecialisedDraw<Format>::drawBox(ztg2dSurfaceBase& surface, ztg2dSurfBoxParamDesc* pBoxDesc) {
     return drawBoxesWith(surface, surface.stream(), pBoxDesc, [&](const DrawTarget& d, ztg2dRectangle* boxes) {
-        if (d.empty) return;
+        if (d.empty) return ztSuccess;
         static constexpr auto launchers = specialised::boxLaunchers<Format>(specialised::Blends{});
-        specialised::launchInstance(launchers, d.blend,
-                                    imgutils::AdjustBlock(d.width, d.height, static_cast<ztg2dFormat>(Format)),
-                                    surface.stream(), d.src, d.rect, boxes, pBoxDesc->boxNum,
-                                    pBoxDesc->lineThickness, d.color);
+        return specialised::launchInstance(launchers, d.blend,
+                                           imgutils::AdjustBlock(d.width, d.height, static_cast<ztg2dFormat>(Format)),
+                                           surface.stream(), d.src, d.rect, boxes, pBoxDesc->boxNum,
+                                           pBoxDesc->lineThickness, d.color);
     });
 }
 

@@ -22,8 +22,10 @@ __global__ void FillKernel440(ZT_FILL_KERNEL_PARAMS);
 __global__ void FillKernel411(ZT_FILL_KERNEL_PARAMS);
 __global__ void FillKernel410(ZT_FILL_KERNEL_PARAMS);
 
-// Queues the fill kernel of `layout`.
-void launchFill(pixel::Layout layout, uint32_t pixel_size, ztStream_t stream, const channelDescription_st& src,
-                const ztg2dRectangle_st& clip, ztg2dColor64_st color, ztg2dBlend_enum blend, uint32_t clipwidth);
+// Queues the fill kernel of `layout`; returns the runtime's status of the
+// launch.
+ztError_t launchFill(pixel::Layout layout, uint32_t pixel_size, ztStream_t stream, const channelDescription_st& src,
+                     const ztg2dRectangle_st& clip, ztg2dColor64_st color, ztg2dBlend_enum blend,
+                     uint32_t clipwidth);
 
 }  // namespace ztg2d

@@ -19,31 +19,34 @@ inline dim3 gridFor(uint32_t workItems) {
 inline dim3 blockFor() { return dim3(kBlockThreads, 1, 1); }
 
 // The host launcher of kernel K: ztLaunch (the one launch path) behind a
-// plain function pointer, for tables that pick a kernel instance at run time.
-// Hidden, so that no symbol of an instance is exported; one entity in every
-// unit, so that units instantiating the same kernel share one launcher.
+// plain function pointer, for tables that pick a kernel instance at run time;
+// returns the runtime's status of the launch. Hidden, so that no symbol of an
+// instance is exported; one entity in every unit, so that units instantiating
+// the same kernel share one launcher.
 template <auto K>
 struct Launcher;
 
 template <typename... A, void (*K)(A...)>
 struct ZT_HIDDEN Launcher<K> {
-    static void launch(dim3 grid, dim3 block, ztStream_t stream, const A&... args) {
-        ztLaunch<K>(grid, block, 0, stream, args...);
+    static ztError_t launch(dim3 grid, dim3 block, ztStream_t stream, const A&... args) {
+        return ztLaunch<K>(grid, block, 0, stream, args...);
     }
 };
 
-// Launches the kernel of `layout` for n work items on `stream`.
+// Launches the kernel of `layout` for n work items on `stream`; returns the
+// runtime's status of the launch.
 template <auto KPixel, auto K420, auto K422, auto K440, auto K411, auto K410, typename... A>
-inline void launchForLayout(pixel::Layout layout, uint32_t n, ztStream_t stream, const A&... args) {
+inline ztError_t launchForLayout(pixel::Layout layout, uint32_t n, ztStream_t stream, const A&... args) {
     const dim3 grid = gridFor(n), block = blockFor();
     switch (layout) {
-        case pixel::Layout::Pixel: ztLaunch<KPixel>(grid, block, 0, stream, args...); break;
-        case pixel::Layout::C420: ztLaunch<K420>(grid, block, 0, stream, args...); break;
-        case pixel::Layout::C422: ztLaunch<K422>(grid, block, 0, stream, args...); break;
-        case pixel::Layout::C440: ztLaunch<K440>(grid, block, 0, stream, args...); break;
-        case pixel::Layout::C411: ztLaunch<K411>(grid, block, 0, stream, args...); break;
-        case pixel::Layout::C410: ztLaunch<K410>(grid, block, 0, stream, args...); break;
+        case pixel::Layout::Pixel: return ztLaunch<KPixel>(grid, block, 0, stream, args...);
+        case pixel::Layout::C420: return ztLaunch<K420>(grid, block, 0, stream, args...);
+        case pixel::Layout::C422: return ztLaunch<K422>(grid, block, 0, stream, args...);
+        case pixel::Layout::C440: return ztLaunch<K440>(grid, block, 0, stream, args...);
+        case pixel::Layout::C411: return ztLaunch<K411>(grid, block, 0, stream, args...);
+        case pixel::Layout::C410: return ztLaunch<K410>(grid, block, 0, stream, args...);
     }
+    return ztSuccess;
 }
 
 }  // namespace ztg2d

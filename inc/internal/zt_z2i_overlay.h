@@ -99,9 +99,10 @@ __global__ void OverlayYUVKernel(ZT_OVERLAY_KERNEL_PARAMS);
 __global__ void OverlayYUVKernel422(ZT_OVERLAY_KERNEL_PARAMS);
 __global__ void OverlayYUVKernel440(ZT_OVERLAY_KERNEL_PARAMS);
 
-// Queues the base kernel of `kind` (not None) for `size` work items.
-void launchBaseOverlay(BaseOverlayKind kind, ztStream_t stream, const channelDescription_st& src,
-                       const channelDescription_st& dst, uint32_t dst_rect_width, uint32_t size,
-                       ztg2dBlend_enum blend, const ztg2dRectangle_st& dr, const ztg2dRectangle_st& sr);
+// Queues the base kernel of `kind` (not None) for `size` work items; returns
+// the runtime's status of the launch.
+ztError_t launchBaseOverlay(BaseOverlayKind kind, ztStream_t stream, const channelDescription_st& src,
+                            const channelDescription_st& dst, uint32_t dst_rect_width, uint32_t size,
+                            ztg2dBlend_enum blend, const ztg2dRectangle_st& dr, const ztg2dRectangle_st& sr);
 
 }  // namespace ztg2d

@@ -74,7 +74,8 @@ struct PerfLaunch {
     ztg2dRectangle_st sr, dr;
 };
 
-// Queues the kernel of `family` and `filter` for n work items on `stream`.
-void launchPerfBlit(PerfFamily family, PerfFilter filter, uint32_t n, const PerfLaunch& a, ztStream_t stream);
+// Queues the kernel of `family` and `filter` for n work items on `stream`;
+// returns the runtime's status of the launch.
+ztError_t launchPerfBlit(PerfFamily family, PerfFilter filter, uint32_t n, const PerfLaunch& a, ztStream_t stream);
 
 }  // namespace ztg2d

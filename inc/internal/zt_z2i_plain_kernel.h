@@ -125,13 +125,14 @@ __global__ void Transpose_8u_C3_Negative_Kernel(const unsigned char* src, int32_
 
 // Host side: queues the kernel of `op` on `stream` for a width x height
 // source of T elements (unsigned char, unsigned short or unsigned int), or of
-// 3-byte pixels for the C3 form. Steps are in elements of T, in bytes for the
-// C3 form; the caller has checked pointers, sizes, steps and offsets.
+// 3-byte pixels for the C3 form, and returns the runtime's status of the
+// launch. Steps are in elements of T, in bytes for the C3 form; the caller
+// has checked pointers, sizes, steps and offsets.
 template <typename T>
-void launchPlainTransform(PlainTransformOp op, const T* src, int32_t srcStep, T* dst, int32_t dstStep, int32_t width,
-                          int32_t height, ztStream_t stream);
-void launchPlainTransformC3(PlainTransformOp op, const unsigned char* src, int32_t srcStep, unsigned char* dst,
-                            int32_t dstStep, int32_t width, int32_t height, ztStream_t stream);
+ztError_t launchPlainTransform(PlainTransformOp op, const T* src, int32_t srcStep, T* dst, int32_t dstStep,
+                               int32_t width, int32_t height, ztStream_t stream);
+ztError_t launchPlainTransformC3(PlainTransformOp op, const unsigned char* src, int32_t srcStep, unsigned char* dst,
+                                 int32_t dstStep, int32_t width, int32_t height, ztStream_t stream);
 
 // ---------------------------------------------------------------------------
 // Tiled-to-linear conversion
@@ -150,9 +151,10 @@ bool tiledOffsetsFit(uint32_t srcPaddingWidth, uint32_t srcPaddingHeight, ztg2dF
                      uint32_t dstPadding, ztg2dFormat dstFormat, uint32_t width, uint32_t height,
                      uint64_t& srcBytes, uint64_t& dstBytes);
 
-// Queues ConvertTiled2LinearKernel on `stream`, one work item per luma sample.
-void launchConvertTiled2Linear(void* src, uint32_t srcPaddingWidth, uint32_t srcPaddingHeight,
-                               ztg2dFormatTiled srcFormat, void* dst, uint32_t dstPadding, ztg2dFormat dstFormat,
-                               uint32_t width, uint32_t height, ztStream_t stream);
+// Queues ConvertTiled2LinearKernel on `stream`, one work item per luma
+// sample; returns the runtime's status of the launch.
+ztError_t launchConvertTiled2Linear(void* src, uint32_t srcPaddingWidth, uint32_t srcPaddingHeight,
+                                    ztg2dFormatTiled srcFormat, void* dst, uint32_t dstPadding, ztg2dFormat dstFormat,
+                                    uint32_t width, uint32_t height, ztStream_t stream);
 
 }  // namespace ztg2d

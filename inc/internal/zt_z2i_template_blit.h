@@ -50,9 +50,8 @@ ztError_t run(ztg2dSurfaceBase& self, ztg2dSurfaceBase* dest, ztg2dSurfFilterBli
     // with limited range.
     const BlitTemplateHandle<T, U> launch = ChooseDstFormatBlit<T, U, SRC>(a.dst.format, desc.blend);
     if (n == 0) return ztSuccess;
-    launch(gridFor(n), blockFor(), self.stream(), sampler, writer, a.src, a.dst, a.scale, a.rotation, a.translation,
-           a.srcRect, a.dstRect, n);
-    return ztSuccess;
+    return launch(gridFor(n), blockFor(), self.stream(), sampler, writer, a.src, a.dst, a.scale, a.rotation,
+                  a.translation, a.srcRect, a.dstRect, n);
 }
 
 }  // namespace templateblit

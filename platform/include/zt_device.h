@@ -8,11 +8,11 @@
 //
 //     ztLaunch<MyKernel>(grid, block, sharedMem, stream, args...);
 //
-// which pushes the launch configuration and calls the kernel's launch stub.
-// The stub pops the configuration and hands the addresses of its arguments to
-// ztLaunchKernel; the runtime copies the argument values at that moment and
-// later runs every block through the kernel's block runner, a loop over the
-// block's threads compiled together with the kernel body.
+// which pushes the launch configuration, then pops it and hands the addresses
+// of its arguments to ztLaunchKernel as the kernel's launch stub does, and
+// returns the runtime's status. The runtime copies the argument values at
+// that moment and later runs every block through the kernel's block runner, a
+// loop over the block's threads compiled together with the kernel body.
 #pragma once
 
 #if defined(__HIP__)
@@ -190,16 +190,21 @@ struct ZT_HIDDEN Kernel<K> {
 
     static const char* name() { return registrar.image.name; }
 
-    // The launch stub.
-    static void stub(A... a) {
+    // Pops the pushed configuration and hands the kernel to the runtime under
+    // the launch stub's address; returns the runtime's status.
+    static ztError_t launch(A... a) {
         (void)&registrar;
         dim3 grid, block;
         size_t sharedMem = 0;
         ztStream_t stream = nullptr;
-        if (__ztPopCallConfiguration(&grid, &block, &sharedMem, &stream) != ztSuccess) return;
+        const ztError_t popped = __ztPopCallConfiguration(&grid, &block, &sharedMem, &stream);
+        if (popped != ztSuccess) return popped;
         void* args[count + 1] = {const_cast<void*>(static_cast<const void*>(&a))..., nullptr};
-        (void)ztLaunchKernel(reinterpret_cast<const void*>(&stub), grid, block, args, sharedMem, stream);
+        return ztLaunchKernel(reinterpret_cast<const void*>(&stub), grid, block, args, sharedMem, stream);
     }
+
+    // The launch stub.
+    static void stub(A... a) { (void)launch(a...); }
 };
 
 // Registers a device variable of this shared object under its name.
@@ -220,12 +225,14 @@ static TranslationUnitRegistrar g_translationUnitRegistrar;
 
 }  // namespace ztdev
 
-// Launch of kernel K: push the configuration, then call the launch stub
-// unless the configuration was refused.
+// Launch of kernel K: push the configuration, then launch as the stub does
+// unless the configuration was refused. Returns the runtime's status: the
+// refusal of the configuration, or that of the launch itself.
 template <auto K, typename... X>
-inline void ztLaunch(dim3 grid, dim3 block, size_t sharedMem, ztStream_t stream, X&&... args) {
-    if (__ztPushCallConfiguration(grid, block, sharedMem, stream) != 0) return;
-    ztdev::Kernel<K>::stub(std::forward<X>(args)...);
+inline ztError_t ztLaunch(dim3 grid, dim3 block, size_t sharedMem, ztStream_t stream, X&&... args) {
+    const unsigned int pushed = __ztPushCallConfiguration(grid, block, sharedMem, stream);
+    if (pushed != 0) return static_cast<ztError_t>(pushed);
+    return ztdev::Kernel<K>::launch(std::forward<X>(args)...);
 }
 
 // Instantiates kernel K (a pointer to it) in this unit: its launch machinery

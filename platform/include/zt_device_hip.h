@@ -22,10 +22,12 @@
 
 #define ZT_HIDDEN __attribute__((visibility("hidden")))
 
-// Launch of kernel K with the given configuration on `stream`.
+// Launch of kernel K with the given configuration on `stream`; returns the
+// launch's status (an invalid configuration, exhausted resources).
 template <auto K, typename... X>
-inline void ztLaunch(dim3 grid, dim3 block, size_t sharedMem, ztStream_t stream, X&&... args) {
+inline ztError_t ztLaunch(dim3 grid, dim3 block, size_t sharedMem, ztStream_t stream, X&&... args) {
     hipLaunchKernelGGL(K, grid, block, static_cast<unsigned int>(sharedMem), stream, std::forward<X>(args)...);
+    return ztErrorFromHip(hipGetLastError());
 }
 
 // Instantiates kernel K (a pointer to it) in this unit: a reference to it,

@@ -357,7 +357,7 @@ bool validKind(ztMemcpyKind kind) { return kind >= ztMemcpyHostToHost && kind <=
 
 // Injected faults (ztruntime_test.h): per kind, the number of calls left
 // before the failing one, 0 when none is armed.
-constexpr int kFaultKinds = 4;
+constexpr int kFaultKinds = 5;
 std::atomic<unsigned> g_faultCountdown[kFaultKinds];
 
 // Counts a call of the kind; true when it is the one that must fail.
@@ -668,6 +668,7 @@ ztError_t ztLaunchKernel(const void* func, dim3 gridDim, dim3 blockDim, void** a
         if (args[i] == nullptr) return ztErrorInvalidValue;
         std::memcpy(launch->args + offsets[i], args[i], image->paramSizes[i]);
     }
+    if (injectedFault(ztTestFaultLaunch)) return ztErrorLaunchFailure;
     launch->run = image->runBlock;
     launch->grid = gridDim;
     launch->block = blockDim;

@@ -12,6 +12,7 @@ typedef enum ztTestFault_enum {
     ztTestFaultMallocAsync = 1,           // ztMallocAsync fails with ztErrorMemoryAllocation
     ztTestFaultMemcpy = 2,                // ztMemcpy or ztMemcpyAsync fails with ztErrorInvalidDevicePointer
     ztTestFaultPushConfiguration = 3,     // __ztPushCallConfiguration fails with ztErrorInvalidConfiguration
+    ztTestFaultLaunch = 4,                // ztLaunchKernel fails with ztErrorLaunchFailure
 } ztTestFault;
 
 extern "C" {

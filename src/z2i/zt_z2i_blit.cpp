@@ -154,8 +154,7 @@ ztError_t genericBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFi
     // A source sharing memory with the destination is read from a copy.
     const SourceSnapshot snapshot(a.src, a.dst, src.stream());
     if (snapshot.status() != ztSuccess) return snapshot.status();
-    launchBlit(layout, a, src.stream());
-    return ztSuccess;
+    return launchBlit(layout, a, src.stream());
 }
 
 ztError_t normalizingBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc,
@@ -184,8 +183,7 @@ ztError_t normalizingBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSu
     // the float planes run past the destination's pixels.
     const SourceSnapshot snapshot(a.src, floatRanges(a.dst), src.stream());
     if (snapshot.status() != ztSuccess) return snapshot.status();
-    launchNormalizeBlit(a, n, src.stream());
-    return ztSuccess;
+    return launchNormalizeBlit(a, n, src.stream());
 }
 
 bool copiesAsI420NV12(const channelDescription& src, const channelDescription& dst) {
@@ -197,8 +195,7 @@ bool copiesAsI420NV12(const channelDescription& src, const channelDescription& d
 
 ztError_t copyI420NV12(ztg2dSurfaceBase& surface, const channelDescription& src, const channelDescription& dst) {
     if (!copiesAsI420NV12(src, dst)) return ztErrorInvalidValue;
-    launchI420NV12Copy(src, dst, surface.stream());
-    return ztSuccess;
+    return launchI420NV12Copy(src, dst, surface.stream());
 }
 
 }  // namespace ztg2d

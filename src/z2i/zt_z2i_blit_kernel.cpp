@@ -115,8 +115,8 @@ ZT_BLIT_KERNEL(BlitKernel411, pixel::Layout::C411)
 ZT_BLIT_KERNEL(BlitKernel410, pixel::Layout::C410)
 #undef ZT_BLIT_KERNEL
 
-void launchBlit(pixel::Layout layout, const BlitLaunch& a, ztStream_t stream) {
-    launchForLayout<BlitKernel, BlitKernel420, BlitKernel422, BlitKernel440, BlitKernel411, BlitKernel410>(
+ztError_t launchBlit(pixel::Layout layout, const BlitLaunch& a, ztStream_t stream) {
+    return launchForLayout<BlitKernel, BlitKernel420, BlitKernel422, BlitKernel440, BlitKernel411, BlitKernel410>(
         layout, a.pixel_size, stream, a.src, a.dst, a.scale, a.rotation, a.translation, a.srcRect, a.dstRect,
         a.pixel_size, a.blend, a.ColorStd, a.type);
 }
@@ -146,10 +146,10 @@ __global__ void NormalizeBlitKernel(channelDescription_st src, channelDescriptio
     RGBA16Tosrc<1>(dst, X, Y, c.color, ColorStd, normalize);
 }
 
-void launchNormalizeBlit(const BlitLaunch& a, const normalize_arg& normalize, ztStream_t stream) {
-    ztLaunch<NormalizeBlitKernel>(gridFor(a.pixel_size), blockFor(), 0, stream, a.src, a.dst, a.scale, a.rotation,
-                                  a.translation, a.srcRect, a.dstRect, a.pixel_size, a.blend, a.ColorStd, a.type,
-                                  normalize);
+ztError_t launchNormalizeBlit(const BlitLaunch& a, const normalize_arg& normalize, ztStream_t stream) {
+    return ztLaunch<NormalizeBlitKernel>(gridFor(a.pixel_size), blockFor(), 0, stream, a.src, a.dst, a.scale,
+                                         a.rotation, a.translation, a.srcRect, a.dstRect, a.pixel_size, a.blend,
+                                         a.ColorStd, a.type, normalize);
 }
 
 // ---------------------------------------------------------------------------
@@ -195,12 +195,11 @@ __global__ void ConvertNV12toI420Kernel(channelDescription_st src, channelDescri
     static_cast<uint8_t*>(dst.buffer[2])[r2 * (uint32_t)dst.stride[2] + c2] = uv[1];
 }
 
-void launchI420NV12Copy(const channelDescription_st& src, const channelDescription_st& dst, ztStream_t stream) {
+ztError_t launchI420NV12Copy(const channelDescription_st& src, const channelDescription_st& dst, ztStream_t stream) {
     const uint32_t n = (uint32_t)dst.width * (uint32_t)dst.height;
     if (src.format == ztg2dFormatI420)
-        ztLaunch<ConvertI420toNV12Kernel>(gridFor(n), blockFor(), 0, stream, src, dst);
-    else
-        ztLaunch<ConvertNV12toI420Kernel>(gridFor(n), blockFor(), 0, stream, src, dst);
+        return ztLaunch<ConvertI420toNV12Kernel>(gridFor(n), blockFor(), 0, stream, src, dst);
+    return ztLaunch<ConvertNV12toI420Kernel>(gridFor(n), blockFor(), 0, stream, src, dst);
 }
 
 }  // namespace ztg2d

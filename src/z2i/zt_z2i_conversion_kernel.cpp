@@ -141,11 +141,12 @@ bool tiledOffsetsFit(uint32_t srcPaddingWidth, uint32_t srcPaddingHeight, ztg2dF
     return true;
 }
 
-void launchConvertTiled2Linear(void* src, uint32_t srcPaddingWidth, uint32_t srcPaddingHeight,
-                               ztg2dFormatTiled srcFormat, void* dst, uint32_t dstPadding, ztg2dFormat dstFormat,
-                               uint32_t width, uint32_t height, ztStream_t stream) {
-    ztLaunch<ConvertTiled2LinearKernel>(gridFor(width * height), blockFor(), 0, stream, src, srcPaddingWidth,
-                                        srcPaddingHeight, srcFormat, dst, dstPadding, dstFormat, width, height);
+ztError_t launchConvertTiled2Linear(void* src, uint32_t srcPaddingWidth, uint32_t srcPaddingHeight,
+                                    ztg2dFormatTiled srcFormat, void* dst, uint32_t dstPadding, ztg2dFormat dstFormat,
+                                    uint32_t width, uint32_t height, ztStream_t stream) {
+    return ztLaunch<ConvertTiled2LinearKernel>(gridFor(width * height), blockFor(), 0, stream, src, srcPaddingWidth,
+                                               srcPaddingHeight, srcFormat, dst, dstPadding, dstFormat, width,
+                                               height);
 }
 
 }  // namespace ztg2d

@@ -49,10 +49,10 @@ bool genericLayout(const ztg2dSurfaceBase& surface, pixel::Layout& layout) {
 ztError_t drawLineGeneric(ztg2dSurfaceBase& surface, ztg2dSurfLineParamDesc* pLineDesc) {
     return drawLineWith(surface, pLineDesc, true, [&](const DrawTarget& d) {
         pixel::Layout layout;
-        if (!genericLayout(surface, layout) || d.empty) return;
-        launchDrawLine(layout, imgutils::AdjustBlock(d.width, d.height, surface.format()), surface.stream(), d.src,
-                       pLineDesc->start, pLineDesc->end, d.rect, d.color, d.blend, pLineDesc->lineThickness,
-                       clipWidthFor(layout, d.width));
+        if (!genericLayout(surface, layout) || d.empty) return ztSuccess;
+        return launchDrawLine(layout, imgutils::AdjustBlock(d.width, d.height, surface.format()), surface.stream(),
+                              d.src, pLineDesc->start, pLineDesc->end, d.rect, d.color, d.blend,
+                              pLineDesc->lineThickness, clipWidthFor(layout, d.width));
     });
 }
 
@@ -60,10 +60,10 @@ ztError_t drawLineGeneric(ztg2dSurfaceBase& surface, ztg2dSurfLineParamDesc* pLi
 ztError_t drawBoxGeneric(ztg2dSurfaceBase& surface, ztg2dSurfBoxParamDesc* pBoxDesc) {
     return drawBoxesWith(surface, surface.stream(), pBoxDesc, [&](const DrawTarget& d, ztg2dRectangle* boxes) {
         pixel::Layout layout;
-        if (!genericLayout(surface, layout) || d.empty) return;
-        launchDrawBox(layout, imgutils::AdjustBlock(d.width, d.height, surface.format()), surface.stream(), d.src,
-                      d.rect, boxes, pBoxDesc->boxNum, pBoxDesc->lineThickness, d.color, d.blend,
-                      clipWidthFor(layout, d.width));
+        if (!genericLayout(surface, layout) || d.empty) return ztSuccess;
+        return launchDrawBox(layout, imgutils::AdjustBlock(d.width, d.height, surface.format()), surface.stream(),
+                             d.src, d.rect, boxes, pBoxDesc->boxNum, pBoxDesc->lineThickness, d.color, d.blend,
+                             clipWidthFor(layout, d.width));
     });
 }
 

@@ -25,12 +25,12 @@ __global__ void DrawBoxKernel411(ZT_DRAW_BOX_KERNEL_PARAMS) { drawBoxBlock<pixel
 __global__ void DrawBoxKernel410(ZT_DRAW_BOX_KERNEL_PARAMS) { drawBoxBlock<pixel::Layout::C410>(ZT_BOX_ARGS); }
 #undef ZT_BOX_ARGS
 
-void launchDrawBox(pixel::Layout layout, uint32_t size, ztStream_t stream, const channelDescription_st& src,
-                   const ztg2dRectangle_st& clip, ztg2dRectangle_st* rectangle, uint32_t num, uint32_t thick,
-                   ztg2dColor64_st color, ztg2dBlend_enum blend, uint32_t clipwidth) {
-    launchForLayout<DrawBoxKernel, DrawBoxKernel420, DrawBoxKernel422, DrawBoxKernel440, DrawBoxKernel411,
-                    DrawBoxKernel410>(layout, size, stream, src, clip, rectangle, num, thick, color, blend,
-                                      clipwidth, size);
+ztError_t launchDrawBox(pixel::Layout layout, uint32_t size, ztStream_t stream, const channelDescription_st& src,
+                        const ztg2dRectangle_st& clip, ztg2dRectangle_st* rectangle, uint32_t num, uint32_t thick,
+                        ztg2dColor64_st color, ztg2dBlend_enum blend, uint32_t clipwidth) {
+    return launchForLayout<DrawBoxKernel, DrawBoxKernel420, DrawBoxKernel422, DrawBoxKernel440, DrawBoxKernel411,
+                           DrawBoxKernel410>(layout, size, stream, src, clip, rectangle, num, thick, color, blend,
+                                             clipwidth, size);
 }
 
 }  // namespace ztg2d

@@ -25,12 +25,12 @@ __global__ void DrawLineKernel411(ZT_DRAW_LINE_KERNEL_PARAMS) { drawLineBlock<pi
 __global__ void DrawLineKernel410(ZT_DRAW_LINE_KERNEL_PARAMS) { drawLineBlock<pixel::Layout::C410>(ZT_LINE_ARGS); }
 #undef ZT_LINE_ARGS
 
-void launchDrawLine(pixel::Layout layout, uint32_t size, ztStream_t stream, const channelDescription_st& src,
-                    ztg2dPoint_st start, ztg2dPoint_st end, const ztg2dRectangle_st& clip, ztg2dColor64_st color,
-                    ztg2dBlend_enum blend, uint32_t thick, uint32_t clipwidth) {
-    launchForLayout<DrawLineKernel, DrawLineKernel420, DrawLineKernel422, DrawLineKernel440, DrawLineKernel411,
-                    DrawLineKernel410>(layout, size, stream, src, start, end, clip, color, blend, thick, clipwidth,
-                                       size);
+ztError_t launchDrawLine(pixel::Layout layout, uint32_t size, ztStream_t stream, const channelDescription_st& src,
+                         ztg2dPoint_st start, ztg2dPoint_st end, const ztg2dRectangle_st& clip,
+                         ztg2dColor64_st color, ztg2dBlend_enum blend, uint32_t thick, uint32_t clipwidth) {
+    return launchForLayout<DrawLineKernel, DrawLineKernel420, DrawLineKernel422, DrawLineKernel440,
+                           DrawLineKernel411, DrawLineKernel410>(layout, size, stream, src, start, end, clip, color,
+                                                                 blend, thick, clipwidth, size);
 }
 
 }  // namespace ztg2d

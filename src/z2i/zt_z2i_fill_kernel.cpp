@@ -21,9 +21,10 @@ __global__ void FillKernel440(ZT_FILL_KERNEL_PARAMS) { fillBlock<pixel::Layout::
 __global__ void FillKernel411(ZT_FILL_KERNEL_PARAMS) { fillBlock<pixel::Layout::C411>(src, clip, color, blend, clipwidth, pixel_size); }
 __global__ void FillKernel410(ZT_FILL_KERNEL_PARAMS) { fillBlock<pixel::Layout::C410>(src, clip, color, blend, clipwidth, pixel_size); }
 
-void launchFill(pixel::Layout layout, uint32_t pixel_size, ztStream_t stream, const channelDescription_st& src,
-                const ztg2dRectangle_st& clip, ztg2dColor64_st color, ztg2dBlend_enum blend, uint32_t clipwidth) {
-    launchForLayout<FillKernel, FillKernel420, FillKernel422, FillKernel440, FillKernel411, FillKernel410>(
+ztError_t launchFill(pixel::Layout layout, uint32_t pixel_size, ztStream_t stream, const channelDescription_st& src,
+                     const ztg2dRectangle_st& clip, ztg2dColor64_st color, ztg2dBlend_enum blend,
+                     uint32_t clipwidth) {
+    return launchForLayout<FillKernel, FillKernel420, FillKernel422, FillKernel440, FillKernel411, FillKernel410>(
         layout, pixel_size, stream, src, clip, color, blend, clipwidth, pixel_size);
 }
 

@@ -83,8 +83,7 @@ ztError_t baseOverlay(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfOv
     channelDescription source = src.getChannel();
     const SourceSnapshot snapshot(source, dest->getChannel(), src.stream());
     if (snapshot.status() != ztSuccess) return snapshot.status();
-    launchBaseOverlay(kind, src.stream(), source, dest->getChannel(), perRow, n, blend, r.dr, r.sr);
-    return ztSuccess;
+    return launchBaseOverlay(kind, src.stream(), source, dest->getChannel(), perRow, n, blend, r.dr, r.sr);
 }
 
 template <int SRC>
@@ -99,8 +98,7 @@ ztError_t classOverlay(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfO
     channelDescription source = src.getChannel();
     const SourceSnapshot snapshot(source, dest->getChannel(), src.stream());
     if (snapshot.status() != ztSuccess) return snapshot.status();
-    launch(gridFor(n), blockFor(), src.stream(), source, dest->getChannel(), r.w, n, r.sr, r.dr);
-    return ztSuccess;
+    return launch(gridFor(n), blockFor(), src.stream(), source, dest->getChannel(), r.w, n, r.sr, r.dr);
 }
 
 template ztError_t classOverlay<ztg2dFormatRGBA8888>(ztg2dSurfaceBase&, ztg2dSurfaceBase*,

@@ -117,16 +117,17 @@ __global__ void OverlayYUVKernel440(ZT_OVERLAY_KERNEL_PARAMS) {
     overlayBlock<pixel::Layout::C440>(src, dst, dst_rect_width, size, blend, dr, sr);
 }
 
-void launchBaseOverlay(BaseOverlayKind kind, ztStream_t stream, const channelDescription_st& src,
-                       const channelDescription_st& dst, uint32_t dst_rect_width, uint32_t size,
-                       ztg2dBlend_enum blend, const ztg2dRectangle_st& dr, const ztg2dRectangle_st& sr) {
+ztError_t launchBaseOverlay(BaseOverlayKind kind, ztStream_t stream, const channelDescription_st& src,
+                            const channelDescription_st& dst, uint32_t dst_rect_width, uint32_t size,
+                            ztg2dBlend_enum blend, const ztg2dRectangle_st& dr, const ztg2dRectangle_st& sr) {
     using Launch = decltype(&Launcher<OverlayRGBKernel>::launch);
     // Indexed by BaseOverlayKind.
     static constexpr Launch kLaunchers[] = {nullptr, &Launcher<OverlayRGBKernel>::launch,
                                             &Launcher<OverlayYUVKernel>::launch, &Launcher<OverlayYUVKernel422>::launch,
                                             &Launcher<OverlayYUVKernel440>::launch};
     const Launch launch = kLaunchers[static_cast<int>(kind)];
-    if (launch != nullptr) launch(gridFor(size), blockFor(), stream, src, dst, dst_rect_width, size, blend, dr, sr);
+    if (launch == nullptr) return ztSuccess;
+    return launch(gridFor(size), blockFor(), stream, src, dst, dst_rect_width, size, blend, dr, sr);
 }
 
 }  // namespace ztg2d

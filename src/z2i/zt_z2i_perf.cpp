@@ -134,8 +134,7 @@ ztError_t perfBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilte
     a.sr = sr;
     a.dr = dr;
     const uint32_t n = static_cast<uint32_t>(dest->width()) * static_cast<uint32_t>(dest->height());
-    launchPerfBlit(family, filter, n, a, src.stream());
-    return ztSuccess;
+    return launchPerfBlit(family, filter, n, a, src.stream());
 }
 
 }  // namespace ztg2d

@@ -300,37 +300,39 @@ namespace {
 
 // Launches the kernel of `filter` among the three of one family.
 template <auto KNearest, auto KBilinear, auto KCubic, typename... A>
-void launchFiltered(PerfFilter filter, uint32_t n, ztStream_t stream, const A&... args) {
+ztError_t launchFiltered(PerfFilter filter, uint32_t n, ztStream_t stream, const A&... args) {
     const dim3 grid = gridFor(n), block = blockFor();
     switch (filter) {
-        case PerfFilter::Nearest: ztLaunch<KNearest>(grid, block, 0, stream, args...); break;
-        case PerfFilter::Bilinear: ztLaunch<KBilinear>(grid, block, 0, stream, args...); break;
-        case PerfFilter::Cubic: ztLaunch<KCubic>(grid, block, 0, stream, args...); break;
+        case PerfFilter::Nearest: return ztLaunch<KNearest>(grid, block, 0, stream, args...);
+        case PerfFilter::Bilinear: return ztLaunch<KBilinear>(grid, block, 0, stream, args...);
+        case PerfFilter::Cubic: return ztLaunch<KCubic>(grid, block, 0, stream, args...);
     }
+    return ztSuccess;
 }
 
 }  // namespace
 
-void launchPerfBlit(PerfFamily family, PerfFilter filter, uint32_t n, const PerfLaunch& a, ztStream_t stream) {
+ztError_t launchPerfBlit(PerfFamily family, PerfFilter filter, uint32_t n, const PerfLaunch& a, ztStream_t stream) {
     const uint8_t* const* s = a.src;
     const uint32_t* ss = a.srcStride;
     switch (family) {
         case PerfFamily::RGBA8:
-            launchFiltered<NearestScaleKernelI420toRGBA8, BilinearScaleKernelI420toRGBA8, CubicScaleKernelI420toRGBA8>(
+            return launchFiltered<NearestScaleKernelI420toRGBA8, BilinearScaleKernelI420toRGBA8,
+                                  CubicScaleKernelI420toRGBA8>(
                 filter, n, stream, s[0], s[1], s[2], ss[0], ss[1], ss[2], a.width, a.height, a.dstFormat,
                 reinterpret_cast<uint32_t*>(a.dst[0]), a.sr, a.dr);
-            break;
         case PerfFamily::RGB8P:
-            launchFiltered<NearestScaleKernelI420toRGB8P, BilinearScaleKernelI420toRGB8P, CubicScaleKernelI420toRGB8P>(
+            return launchFiltered<NearestScaleKernelI420toRGB8P, BilinearScaleKernelI420toRGB8P,
+                                  CubicScaleKernelI420toRGB8P>(
                 filter, n, stream, s[0], s[1], s[2], ss[0], ss[1], ss[2], a.dst[0], a.dst[1], a.dst[2], a.width,
                 a.height, a.dstFormat, a.sr, a.dr);
-            break;
         case PerfFamily::I420:
-            launchFiltered<NearestScaleKernelI420toI420, BilinearScaleKernelI420toI420, CubicScaleKernelI420toI420>(
+            return launchFiltered<NearestScaleKernelI420toI420, BilinearScaleKernelI420toI420,
+                                  CubicScaleKernelI420toI420>(
                 filter, n, stream, s[0], s[1], s[2], ss[0], ss[1], ss[2], a.dst[0], a.dst[1], a.dst[2],
                 a.dstStride[0], a.dstStride[1], a.dstStride[2], a.width, a.height, a.sr, a.dr);
-            break;
     }
+    return ztSuccess;
 }
 
 }  // namespace ztg2d

@@ -70,19 +70,20 @@ ztError_t plainTransform(const Elem* pSrc, int32_t SrcStep, Elem* pDst, int32_t 
     const int32_t srcStep = SrcStep / kStepUnit;
     const int32_t dstStep = DstStep / kStepUnit;
     const int op = plainTransformOp(transpose, selector);
+    ztError_t launched = ztSuccess;
     if (op >= 0) {
         const auto kernelOp = static_cast<PlainTransformOp>(op);
         if constexpr (PixelBytes == 3) {
-            launchPlainTransformC3(kernelOp, pSrc, srcStep, pDst, dstStep, size.width, size.height, stream);
+            launched = launchPlainTransformC3(kernelOp, pSrc, srcStep, pDst, dstStep, size.width, size.height, stream);
         } else {
             using Unit = std::conditional_t<PixelBytes == 1, unsigned char,
                                             std::conditional_t<PixelBytes == 2, unsigned short, unsigned int>>;
-            launchPlainTransform(kernelOp, reinterpret_cast<const Unit*>(pSrc), srcStep, reinterpret_cast<Unit*>(pDst),
-                                 dstStep, size.width, size.height, stream);
+            launched = launchPlainTransform(kernelOp, reinterpret_cast<const Unit*>(pSrc), srcStep,
+                                            reinterpret_cast<Unit*>(pDst), dstStep, size.width, size.height, stream);
         }
     }
     if (!isAsync) (void)ztDeviceSynchronize();
-    return ztSuccess;
+    return launched;
 }
 
 }  // namespace
@@ -129,10 +130,10 @@ ztError_t ztSurfaceConvertFromTiledImpl(void* src, uint32_t srcPaddingWidth, uin
         logOverlap("tiled conversion", srcRange, dstRange);
         return ztErrorInvalidValue;
     }
-    launchConvertTiled2Linear(src, srcPaddingWidth, srcPaddingHeight, srcFormat, dst, dstPadding, dstFormat, width,
-                              height, stream);
+    const ztError_t launched = launchConvertTiled2Linear(src, srcPaddingWidth, srcPaddingHeight, srcFormat, dst,
+                                                         dstPadding, dstFormat, width, height, stream);
     if (!isAsync) (void)ztStreamSynchronize(stream);
-    return ztSuccess;
+    return launched;
 }
 
 }  // namespace ztg2d

@@ -141,8 +141,7 @@ ztError_t rotateSurface(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dRota
     const ztError_t status = checkTurn(src, *dest, family, r != ztg2dRotation180Degree);
     if (status != ztSuccess) return status;
     if (src.width() == 0 || src.height() == 0) return ztSuccess;
-    launch(family, r, src.getChannel(), dest->getChannel(), src.stream());
-    return ztSuccess;
+    return launch(family, r, src.getChannel(), dest->getChannel(), src.stream());
 }
 
 ztError_t transposeSurface(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest) {
@@ -156,8 +155,8 @@ ztError_t transposeSurface(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest) {
     if (status != ztSuccess) return status;
     if (src.width() == 0 || src.height() == 0) return ztSuccess;
     const TurnLayout& L = kTurnLayouts[family];
-    launchTranspose(family, turnPlanes(src, L), turnPlanes(*dest, L), src.width(), src.height(), src.stream());
-    return ztSuccess;
+    return launchTranspose(family, turnPlanes(src, L), turnPlanes(*dest, L), src.width(), src.height(),
+                           src.stream());
 }
 
 }  // namespace ztg2d

@@ -25,14 +25,16 @@ ZT_ROTATE_KERNELS(NV12, kTurnNV12)
 
 #undef ZT_ROTATE_KERNELS
 
-void rotateImageLaunch(int family, int rot, const channelDescription_st& src, const channelDescription_st& dst,
-                       ztStream_t stream) {
+ztError_t rotateImageLaunch(int family, int rot, const channelDescription_st& src, const channelDescription_st& dst,
+                            ztStream_t stream) {
     if (family == kTurnRGBA)
-        launchRotate<rotateImage90DegreeRGBA, rotateImage180DegreeRGBA, rotateImage270DegreeRGBA>(rot, src, dst, stream);
-    else if (family == kTurnI420)
-        launchRotate<rotateImage90DegreeI420, rotateImage180DegreeI420, rotateImage270DegreeI420>(rot, src, dst, stream);
-    else
-        launchRotate<rotateImage90DegreeNV12, rotateImage180DegreeNV12, rotateImage270DegreeNV12>(rot, src, dst, stream);
+        return launchRotate<rotateImage90DegreeRGBA, rotateImage180DegreeRGBA, rotateImage270DegreeRGBA>(rot, src,
+                                                                                                          dst, stream);
+    if (family == kTurnI420)
+        return launchRotate<rotateImage90DegreeI420, rotateImage180DegreeI420, rotateImage270DegreeI420>(rot, src,
+                                                                                                          dst, stream);
+    return launchRotate<rotateImage90DegreeNV12, rotateImage180DegreeNV12, rotateImage270DegreeNV12>(rot, src, dst,
+                                                                                                      stream);
 }
 
 // ---- Transposition ----------------------------------------------------------------
@@ -98,38 +100,38 @@ using ChromaOf = typename TurnElement<kTurnLayouts[F].chromaBytes>::type;
 
 // Launches kernel K of family F with the planes in its parameter order.
 template <auto K, int F>
-void launchTransposeAs(const TurnPlanes& s, const TurnPlanes& d, int32_t width, int32_t height, ztStream_t stream) {
+ztError_t launchTransposeAs(const TurnPlanes& s, const TurnPlanes& d, int32_t width, int32_t height, ztStream_t stream) {
     using TY = LumaOf<F>;
     using TC = ChromaOf<F>;
     const dim3 grid = gridFor(static_cast<uint32_t>(width) * static_cast<uint32_t>(height));
     const auto y = [](const TurnPlanes& p) { return static_cast<TY*>(p.buffer[0]); };
     const auto c = [](const TurnPlanes& p, int k) { return static_cast<TC*>(p.buffer[k]); };
     if constexpr (kTurnLayouts[F].chromaPlanes == 2) {
-        ztLaunch<K>(grid, blockFor(), 0, stream, y(d), d.stride[0], c(d, 1), d.stride[1], c(d, 2), d.stride[2],
-                    static_cast<const TY*>(y(s)), s.stride[0], static_cast<const TC*>(c(s, 1)), s.stride[1],
-                    static_cast<const TC*>(c(s, 2)), s.stride[2], width, height);
+        return ztLaunch<K>(grid, blockFor(), 0, stream, y(d), d.stride[0], c(d, 1), d.stride[1], c(d, 2),
+                           d.stride[2], static_cast<const TY*>(y(s)), s.stride[0], static_cast<const TC*>(c(s, 1)),
+                           s.stride[1], static_cast<const TC*>(c(s, 2)), s.stride[2], width, height);
     } else {
-        ztLaunch<K>(grid, blockFor(), 0, stream, y(d), d.stride[0], c(d, 1), d.stride[1],
-                    static_cast<const TY*>(y(s)), s.stride[0], static_cast<const TC*>(c(s, 1)), s.stride[1], width,
-                    height);
+        return ztLaunch<K>(grid, blockFor(), 0, stream, y(d), d.stride[0], c(d, 1), d.stride[1],
+                           static_cast<const TY*>(y(s)), s.stride[0], static_cast<const TC*>(c(s, 1)), s.stride[1],
+                           width, height);
     }
 }
 
 }  // namespace
 
-void launchTranspose(int family, const TurnPlanes& src, const TurnPlanes& dst, int32_t width, int32_t height,
-                     ztStream_t stream) {
+ztError_t launchTranspose(int family, const TurnPlanes& src, const TurnPlanes& dst, int32_t width, int32_t height,
+                          ztStream_t stream) {
     switch (family) {
         case kTurnRGBA:
-            launchPlainTransform(kPlainTransposeMain, static_cast<const unsigned int*>(src.buffer[0]), src.stride[0],
-                                 static_cast<unsigned int*>(dst.buffer[0]), dst.stride[0], width, height, stream);
-            break;
-        case kTurnPlanar3: launchTransposeAs<Transpose_8u_P3_Kernel, kTurnPlanar3>(src, dst, width, height, stream); break;
-        case kTurnI420: launchTransposeAs<Transpose_8u_I420_Kernel, kTurnI420>(src, dst, width, height, stream); break;
-        case kTurnNV12: launchTransposeAs<Transpose_8u_NV12_Kernel, kTurnNV12>(src, dst, width, height, stream); break;
-        case kTurnP010: launchTransposeAs<Transpose_16u_P010_Kernel, kTurnP010>(src, dst, width, height, stream); break;
-        case kTurnI010: launchTransposeAs<Transpose_16u_I010_Kernel, kTurnI010>(src, dst, width, height, stream); break;
-        default: break;
+            return launchPlainTransform(kPlainTransposeMain, static_cast<const unsigned int*>(src.buffer[0]),
+                                        src.stride[0], static_cast<unsigned int*>(dst.buffer[0]), dst.stride[0],
+                                        width, height, stream);
+        case kTurnPlanar3: return launchTransposeAs<Transpose_8u_P3_Kernel, kTurnPlanar3>(src, dst, width, height, stream);
+        case kTurnI420: return launchTransposeAs<Transpose_8u_I420_Kernel, kTurnI420>(src, dst, width, height, stream);
+        case kTurnNV12: return launchTransposeAs<Transpose_8u_NV12_Kernel, kTurnNV12>(src, dst, width, height, stream);
+        case kTurnP010: return launchTransposeAs<Transpose_16u_P010_Kernel, kTurnP010>(src, dst, width, height, stream);
+        case kTurnI010: return launchTransposeAs<Transpose_16u_I010_Kernel, kTurnI010>(src, dst, width, height, stream);
+        default: return ztSuccess;
     }
 }
 

@@ -5,16 +5,16 @@
 namespace ztg2d {
 
 template <int F>
-void rotateTemplateLaunch(int, int rot, const channelDescription_st& src, const channelDescription_st& dst,
-                          ztStream_t stream) {
+ztError_t rotateTemplateLaunch(int, int rot, const channelDescription_st& src, const channelDescription_st& dst,
+                               ztStream_t stream) {
     constexpr ztg2dFormat kFormat = static_cast<ztg2dFormat>(F);
-    launchRotate<rotateTemplate<kFormat, ztg2dRotationRight90Degree>, rotateTemplate<kFormat, ztg2dRotation180Degree>,
+    return launchRotate<rotateTemplate<kFormat, ztg2dRotationRight90Degree>, rotateTemplate<kFormat, ztg2dRotation180Degree>,
                  rotateTemplate<kFormat, ztg2dRotationLeft90Degree>>(rot, src, dst, stream);
 }
 
 #define ZT_ROTATE_TEMPLATE_INSTANCE(F)                                                                        \
-    template void rotateTemplateLaunch<F>(int, int, const channelDescription_st&, const channelDescription_st&, \
-                                          ztStream_t);
+    template ztError_t rotateTemplateLaunch<F>(int, int, const channelDescription_st&,                     \
+                                               const channelDescription_st&, ztStream_t);
 ZT_ROTATE_TEMPLATE_INSTANCE(ztg2dFormatRGBA8888)
 ZT_ROTATE_TEMPLATE_INSTANCE(ztg2dFormatI420)
 ZT_ROTATE_TEMPLATE_INSTANCE(ztg2dFormatNV12)

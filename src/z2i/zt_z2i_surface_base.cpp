@@ -158,8 +158,8 @@ ztError_t ztg2dSurfaceBase::fill(ztg2dSurfFillParamDesc* pParamDesc) {
     // A rectangle that lies outside the surface or has reversed corners
     // fills nothing; so does a surface without usable planes.
     if (ztg2d::imgutils::RectangleEmpty(rect) || !ztg2d::imgutils::SurfaceUsable(*this)) return ztSuccess;
-    ztg2d::launchFill(layout, pixel_size, _stream, src, rect, col, blend, ztg2d::clipWidthFor(layout, merged_rect_width));
-    return ztSuccess;
+    return ztg2d::launchFill(layout, pixel_size, _stream, src, rect, col, blend,
+                             ztg2d::clipWidthFor(layout, merged_rect_width));
 }
 
 ztg2dSurfaceBase* generateSurface(const ztg2dSurfResourceDesc* pResdesc) {

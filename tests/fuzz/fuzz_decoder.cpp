@@ -250,10 +250,8 @@ private:
     void check(const std::string& what, ztError_t status, std::initializer_list<ztError_t> allowed, int dst,
                const std::vector<int>& sources, const Snap& before,
                bool partial = false) {
-        // A failing runtime call's status may be passed on.
-        const bool runtimeFailure =
-            faultArmed_ && (status == ztErrorMemoryAllocation || status == ztErrorInvalidDevicePointer);
-        if (!zttest::oneOf(status, allowed) && !runtimeFailure) finding(what + ": status " + std::to_string(status));
+        if (!zttest::oneOf(status, allowed) && !runtimeFailure(status))
+            finding(what + ": status " + std::to_string(status));
         if (concurrent_) return;
         for (size_t i = 0; i < pool_.size(); ++i)
             if (!pool_[i].surface->guardsIntact()) finding(what + ": guard of surface " + std::to_string(i));
@@ -267,15 +265,21 @@ private:
             finding(what + ": refused call wrote its destination");
     }
 
+    // A failing runtime call's status may be passed on while a fault is armed.
+    bool runtimeFailure(ztError_t status) const {
+        return faultArmed_ && zttest::oneOf(status, {ztErrorMemoryAllocation, ztErrorInvalidDevicePointer,
+                                                     ztErrorInvalidConfiguration, ztErrorLaunchFailure});
+    }
+
     void call(int index) {
         const int op = uniform(in_, 0, 19);
         const bool async = chance(in_, 40);
         std::ostringstream os;
         os << " call " << index << (async ? " async" : "") << " ";
         // Sometimes the runtime fails inside the call: its n-th allocation,
-        // stream-ordered allocation, copy or launch push (one process-wide
-        // setting, so never when cases run concurrently).
-        const int drawn = !concurrent_ && chance(in_, 6) ? uniform(in_, 0, 3) : -1;
+        // stream-ordered allocation, copy, launch push or launch (one
+        // process-wide setting, so never when cases run concurrently).
+        const int drawn = !concurrent_ && chance(in_, 6) ? uniform(in_, 0, 4) : -1;
         const unsigned n = drawn >= 0 ? static_cast<unsigned>(uniform(in_, 1, 3)) : 0;
         const bool fault = drawn >= 0 && (faultKinds_ >> drawn & 1u) != 0;
         const auto kind = static_cast<ztTestFault>(fault ? drawn : 0);
@@ -628,7 +632,8 @@ private:
                                                                  a.selector, st));
         settle();
         const bool refused = nullSrc || nullDst || !a.valid;
-        if (status != (refused ? ztErrorInvalidParameter : ztSuccess)) finding(os.str() + ": status " + std::to_string(status));
+        if (status != (refused ? ztErrorInvalidParameter : ztSuccess) && !runtimeFailure(status))
+            finding(os.str() + ": status " + std::to_string(status));
         if (concurrent_) return;
         if (!src.guardsIntact() || !dst.guardsIntact()) finding(os.str() + ": guard written");
         if (src.contents() != srcBefore) finding(os.str() + ": source written");
@@ -654,7 +659,8 @@ private:
                      static_cast<ztg2dFormat>(a.dstFormat), a.width, a.height, st);
         settle();
         const bool refused = a.refused || nullSrc || nullDst;
-        if (status != (refused ? ztErrorInvalidValue : ztSuccess)) finding(os.str() + ": status " + std::to_string(status));
+        if (status != (refused ? ztErrorInvalidValue : ztSuccess) && !runtimeFailure(status))
+            finding(os.str() + ": status " + std::to_string(status));
         if (concurrent_) return;
         if (!src.guardsIntact() || !dst.guardsIntact()) finding(os.str() + ": guard written");
         if (src.contents() != srcBefore) finding(os.str() + ": source written");

@@ -57,7 +57,7 @@ struct Options {
     bool related = false;
     // The kinds of runtime failure the decoder may make happen inside a call:
     // bit k for ztTestFault k.
-    unsigned faultKinds = 0xF;
+    unsigned faultKinds = ~0u;
     // No call whose bytes depend on the order in which its work items run:
     // no normalising blit from the surface it writes (the other operations
     // read a copy of such a source, or refuse it).

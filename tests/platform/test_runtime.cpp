@@ -16,6 +16,7 @@
 
 #include "stream_gate.h"
 #include "zt_device.h"
+#include "ztruntime_test.h"
 
 namespace {
 
@@ -249,11 +250,39 @@ TEST(Launch, RefusedConfigurationSkipsTheLaunch) {
     std::memset(d, 0, 64 * sizeof(int));
     for (const Case& c : cases) {
         EXPECT_NE(__ztPushCallConfiguration(c.grid, c.block, c.shared, nullptr), 0u);
-        ztLaunch<AddKernel>(c.grid, c.block, c.shared, nullptr, d, 64u, Params{1, {}});
+        EXPECT_EQ(ztLaunch<AddKernel>(c.grid, c.block, c.shared, nullptr, d, 64u, Params{1, {}}),
+                  ztErrorInvalidConfiguration);
     }
     ztDeviceSynchronize();
     for (int i = 0; i < 64; ++i) EXPECT_EQ(d[i], 0);
     // Nothing was pushed, so nothing is left to pop.
+    dim3 g, b;
+    size_t sh;
+    ztStream_t st;
+    EXPECT_NE(__ztPopCallConfiguration(&g, &b, &sh, &st), ztSuccess);
+    ztFree(d);
+}
+
+// ztLaunch returns the runtime's status: the refusal of the configuration or
+// of the launch itself (an unknown stream, an injected failure). A failed
+// launch runs nothing and leaves no configuration pushed.
+TEST(Launch, ReturnsTheRuntimesStatus) {
+    int* d = nullptr;
+    ASSERT_EQ(ztMalloc(reinterpret_cast<void**>(&d), 64 * sizeof(int)), ztSuccess);
+    std::memset(d, 0, 64 * sizeof(int));
+    const auto launch = [&](ztStream_t s) {
+        return ztLaunch<AddKernel>(dim3(1), dim3(64), 0, s, d, 64u, Params{1, {}});
+    };
+    int notAStream = 0;
+    EXPECT_EQ(launch(reinterpret_cast<ztStream_t>(&notAStream)), ztErrorInvalidResourceHandle);
+    ztTestInjectFault(ztTestFaultLaunch, 2);
+    EXPECT_EQ(launch(nullptr), ztSuccess);
+    EXPECT_EQ(launch(nullptr), ztErrorLaunchFailure);
+    ztTestInjectFault(ztTestFaultPushConfiguration, 1);
+    EXPECT_EQ(launch(nullptr), ztErrorInvalidConfiguration);
+    EXPECT_EQ(launch(nullptr), ztSuccess);
+    ASSERT_EQ(ztDeviceSynchronize(), ztSuccess);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(d[i], 2) << i;
     dim3 g, b;
     size_t sh;
     ztStream_t st;
@@ -333,7 +362,7 @@ TEST(Launch, UnregisteredStubFails) {
     EXPECT_EQ(ztLaunchKernel(reinterpret_cast<const void*>(&notAStub), dim3(1), dim3(1), nullptr, 0, nullptr),
               ztErrorInvalidDeviceFunction);
     // A registered stub launches.
-    ztLaunch<EmptyKernel>(dim3(1), dim3(1), 0, nullptr);
+    EXPECT_EQ(ztLaunch<EmptyKernel>(dim3(1), dim3(1), 0, nullptr), ztSuccess);
     EXPECT_EQ(ztStreamSynchronize(nullptr), ztSuccess);
     EXPECT_EQ(ztLaunchKernel(reinterpret_cast<const void*>(ztLaunchStub<EmptyKernel>), dim3(1), dim3(1), nullptr, 0,
                              nullptr),

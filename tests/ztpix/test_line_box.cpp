@@ -385,7 +385,13 @@ TEST(DrawBoxKernel, FailedCopyReleasesTheBufferWithoutDrawing) {
         StagingLog::copyStatus = copyStatus;
         const ztg2d::BoxStagingCalls calls = StagingLog::calls();
         int launches = 0;
-        EXPECT_EQ(ztg2d::withStagedBoxes(boxes.data(), 2, nullptr, [&](ztg2dRectangle*) { ++launches; }, calls),
+        EXPECT_EQ(ztg2d::withStagedBoxes(
+                      boxes.data(), 2, nullptr,
+                      [&](ztg2dRectangle*) {
+                          ++launches;
+                          return ztSuccess;
+                      },
+                      calls),
                   copyStatus);
         EXPECT_EQ(launches, 0);
         EXPECT_EQ(StagingLog::releases, 1);
@@ -397,9 +403,8 @@ TEST(DrawBoxKernel, FailedCopyReleasesTheBufferWithoutDrawing) {
     std::vector<ztg2dRectangle> seen(2);
     EXPECT_EQ(ztg2d::withStagedBoxes(boxes.data(), 2, nullptr,
                                      [&](ztg2dRectangle* staged) {
-                                         ASSERT_EQ(ztMemcpyAsync(seen.data(), staged, 2 * sizeof(ztg2dRectangle),
-                                                                 ztMemcpyDeviceToHost, nullptr),
-                                                   ztSuccess);
+                                         return ztMemcpyAsync(seen.data(), staged, 2 * sizeof(ztg2dRectangle),
+                                                              ztMemcpyDeviceToHost, nullptr);
                                      },
                                      calls),
               ztSuccess);
