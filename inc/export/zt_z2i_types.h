@@ -558,7 +558,8 @@ ZTPIX_API ztError_t ztSurfaceFillAsync(ztg2dSurface_t surfaceObject, ztg2dSurfFi
 // dstSubRectangle do not meet). Destination formats 22, 23 and 44 to 49
 // are not written by the generic kernels (info, ztSuccess); the compiled
 // ones write 22, 23, 44, 45 and 46 and leave 47, 48, 49 unchanged
-// (ztSuccess). Every blit waits, in the synchronous form, for the device.
+// (ztSuccess). Sources of those formats are sampled as transparent black.
+// Every blit waits, in the synchronous form, for the device.
 
 // The plain blit: the record without sub-rectangle and filter; the nearest
 // filter is used.
@@ -803,8 +804,9 @@ ZTPIX_API ztError_t ztSurfaceBlitROIAsync(ztg2dSurface_t dstsurfaceObject, ztg2d
 // planar formats); create a single-buffer destination with forceStepValue
 // and a buffer of 4 bytes per sample. The float extent is the caller's
 // duty: the library checks only the byte layout. The whole region is
-// written pixel by pixel from the generic samplers (any source format);
-// I420 and NV12 chroma comes from the top-left pixel of each 2 x 2 block.
+// written pixel by pixel from the generic samplers (sources of formats 22,
+// 23 and 44 to 49 sample as transparent black); I420 and NV12 chroma comes
+// from the top-left pixel of each 2 x 2 block.
 // Destinations whose float planes would not start on a 4-byte boundary are
 // refused; formats without a float layout (every 4:2:2, 4:4:0, 4:1:1 and
 // 4:1:0 format, YV12, NV21, P010MSB, P010LSB, I010, NV12P12 and
