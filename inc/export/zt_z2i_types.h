@@ -383,8 +383,8 @@ typedef struct ztg2dSurfSetAlphaParamDesc_st {
 //   what was refused and why. Requests the library can correct are
 //   corrected with a warning and succeed: a rectangle's far corner beyond
 //   the surface is clamped into it, a blend of 50 or more becomes
-//   ztg2dBlendNone, an out-of-range rotation, filter or colour standard
-//   becomes 0. A format an operation does not handle is logged at info
+//   ztg2dBlendNone (not in overlays), an out-of-range rotation, filter or
+//   colour standard becomes 0. A format an operation does not handle is logged at info
 //   ("Not support image format") and succeeds without writing.
 // - Blending. Every operation that writes pixels combines the new colour S
 //   with the pixel D under it by its `blend` (ztg2dBlend above; formulas,
