@@ -126,7 +126,10 @@ public:
             const size_t n = planeExtent(src, p);
             if (n == 0) continue;
             void* to = static_cast<unsigned char*>(copy_) + offset;
-            ztMemcpyAsync(to, src.buffer[p], n, ztMemcpyDeviceToDevice, stream);
+            // A copy that failed would leave the kernel reading unfilled
+            // memory: the operation fails with the runtime's status.
+            status_ = ztMemcpyAsync(to, src.buffer[p], n, ztMemcpyDeviceToDevice, stream);
+            if (status_ != ztSuccess) return;
             src.buffer[p] = to;
             offset += n;
         }
@@ -138,7 +141,7 @@ public:
     }
     SourceSnapshot(const SourceSnapshot&) = delete;
     SourceSnapshot& operator=(const SourceSnapshot&) = delete;
-    // The runtime's status when the copy could not be allocated.
+    // The runtime's status when the copy could not be allocated or made.
     ztError_t status() const { return status_; }
 
 private:

@@ -352,6 +352,37 @@ TEST(RuntimeFaults, AFailedLaunchIsReportedAndLeavesNothingAllocated) {
     EXPECT_EQ(ztStreamDestroy(stream), ztSuccess);
 }
 
+// A source that shares memory with the destination is read from a
+// stream-ordered copy; when that copy fails, the call fails with the
+// runtime's status and draws nothing (the kernel would read unfilled
+// memory), and the copy's buffer is released.
+TEST(RuntimeFaults, AFailedSourceCopyIsReportedAndDrawsNothing) {
+    FaultScope scope;
+    ztpixtest::LogCapture quiet(ztlog::ztLevel_enum::err);
+    ztStream_t stream;
+    ASSERT_EQ(ztStreamCreate(&stream), ztSuccess);
+    int inPlace = 0;
+    for (const LaunchingCall& op : launchingCalls()) {
+        if (op.name.find("in place") == std::string::npos) continue;
+        ++inPlace;
+        const Snapshot before = op.written();
+        const size_t live = ztTestLiveAllocations();
+        for (bool async : {false, true}) {
+            SCOPED_TRACE(op.name + (async ? " async" : ""));
+            ztTestInjectFault(ztTestFaultMemcpy, 1);
+            const ztError_t status = op.call(stream, async);
+            ztTestInjectFault(ztTestFaultMemcpy, 0);
+            ASSERT_EQ(ztDeviceSynchronize(), ztSuccess);
+            EXPECT_EQ(status, ztErrorInvalidDevicePointer);
+            EXPECT_EQ(ztTestLiveAllocations(), live);
+            EXPECT_TRUE(op.guardsIntact());
+            EXPECT_EQ(op.written(), before) << "drawn from a copy that failed";
+        }
+    }
+    EXPECT_GE(inPlace, 4);
+    EXPECT_EQ(ztStreamDestroy(stream), ztSuccess);
+}
+
 // Box drawing stages the caller's boxes in a device buffer: allocation,
 // copy, kernel and release, all on the caller's stream. A failed allocation,
 // copy or launch is returned and nothing is drawn; the buffer is released in
