@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "zt_device.h"
+#include "zt_z2i_axes.h"
 #include "zt_z2i_class.h"
 #include "zt_z2i_blit_device.h"
 #include "zt_z2i_launch.h"
@@ -158,26 +159,27 @@ struct SourcePixel {
 // Compiled blends
 // ---------------------------------------------------------------------------
 
-// The blend of an instance. The five modes below have instances of their
-// own; every other value (None, Clear, values without a name) blends as
-// None: the source replaces the destination.
+// The arithmetic of compiled blend BLEND, an entry of ZT_AXIS_BLENDS
+// (zt_z2i_axes.h). Declared only: each entry defines its own below, and a
+// listed blend without one does not compile.
 template <int BLEND>
-struct TemplateBlend {
-    static constexpr bool kSrcOver = BLEND == ztg2dBlendSrcOver;
-    static constexpr bool kDstOver = BLEND == ztg2dBlendDstOver;
-    static constexpr bool kSrcIn = BLEND == ztg2dBlendSrcIn;
-    static constexpr bool kDstIn = BLEND == ztg2dBlendDstIn;
-    static constexpr bool kAdditive = BLEND == ztg2dBlendAdditive;
-    static constexpr bool kNone = !(kSrcOver || kDstOver || kSrcIn || kDstIn || kAdditive);
+struct TemplateBlend;
 
-    static constexpr bool kUsesSrcAlpha = kSrcOver || kDstIn || kAdditive;
-    static constexpr bool kUsesDstAlpha = kDstOver || kSrcIn || kAdditive;
-    static constexpr bool kUsesGlobalAlpha = kUsesSrcAlpha || kUsesDstAlpha;
-    // Whether the destination pixel must be read for destination format F:
-    // SrcIn needs only its alpha, which a format without alpha holds at 1.
+// What a blend other than None reads: the alpha factor of the source, of the
+// destination, and the destination pixel (readsDestination<F>, F the
+// destination format). Alpha blends as the colour channels (B::channel).
+template <typename B, bool SrcAlpha, bool DstAlpha>
+struct TemplateBlendReads {
+    static constexpr bool kNone = false;
+    static constexpr bool kUsesSrcAlpha = SrcAlpha;
+    static constexpr bool kUsesDstAlpha = DstAlpha;
+    static constexpr bool kUsesGlobalAlpha = SrcAlpha || DstAlpha;
     template <int F>
     static constexpr bool readsDestination() {
-        return kSrcOver || kDstOver || kDstIn || kAdditive || (kSrcIn && TemplateFormat<F>::kHasAlpha);
+        return true;
+    }
+    __device__ static __forceinline__ uint32_t alpha(uint32_t s, uint32_t d, float srcAlpha, float dstAlpha) {
+        return B::channel(s, d, srcAlpha, dstAlpha);
     }
 };
 
@@ -195,11 +197,69 @@ __device__ __forceinline__ uint32_t saturate16(float v) {
     return v >= 65535.0f ? 65535u : (v > 0.0f ? static_cast<uint32_t>(v) : 0u);
 }
 
-// S blended over D under BLEND with the global alpha `ga`:
-//   SrcOver (1 - srcAlpha) D + S     DstOver (1 - dstAlpha) S + D
-//   SrcIn   dstAlpha S               DstIn   srcAlpha D
-//   Additive: colour S + D as integers, alpha (srcAlpha + dstAlpha) 65535.
-// Every result saturates at 65535.
+// None: the source replaces the destination, which is not read.
+template <>
+struct TemplateBlend<ztg2dBlendNone> {
+    static constexpr bool kNone = true;
+    static constexpr bool kUsesSrcAlpha = false;
+    static constexpr bool kUsesDstAlpha = false;
+    static constexpr bool kUsesGlobalAlpha = false;
+    template <int F>
+    static constexpr bool readsDestination() {
+        return false;
+    }
+};
+
+// SrcOver: (1 - srcAlpha) D + S.
+template <>
+struct TemplateBlend<ztg2dBlendSrcOver> : TemplateBlendReads<TemplateBlend<ztg2dBlendSrcOver>, true, false> {
+    __device__ static __forceinline__ uint32_t channel(uint32_t s, uint32_t d, float srcAlpha, float) {
+        return saturate16((1.0f - srcAlpha) * static_cast<float>(d) + static_cast<float>(s));
+    }
+};
+
+// DstOver: (1 - dstAlpha) S + D.
+template <>
+struct TemplateBlend<ztg2dBlendDstOver> : TemplateBlendReads<TemplateBlend<ztg2dBlendDstOver>, false, true> {
+    __device__ static __forceinline__ uint32_t channel(uint32_t s, uint32_t d, float, float dstAlpha) {
+        return saturate16((1.0f - dstAlpha) * static_cast<float>(s) + static_cast<float>(d));
+    }
+};
+
+// SrcIn: dstAlpha S. Only the destination's alpha is read, which a format
+// without alpha holds at 1.
+template <>
+struct TemplateBlend<ztg2dBlendSrcIn> : TemplateBlendReads<TemplateBlend<ztg2dBlendSrcIn>, false, true> {
+    template <int F>
+    static constexpr bool readsDestination() {
+        return TemplateFormat<F>::kHasAlpha;
+    }
+    __device__ static __forceinline__ uint32_t channel(uint32_t s, uint32_t, float, float dstAlpha) {
+        return saturate16(dstAlpha * static_cast<float>(s));
+    }
+};
+
+// DstIn: srcAlpha D.
+template <>
+struct TemplateBlend<ztg2dBlendDstIn> : TemplateBlendReads<TemplateBlend<ztg2dBlendDstIn>, true, false> {
+    __device__ static __forceinline__ uint32_t channel(uint32_t, uint32_t d, float srcAlpha, float) {
+        return saturate16(srcAlpha * static_cast<float>(d));
+    }
+};
+
+// Additive: colour S + D as integers, alpha (srcAlpha + dstAlpha) 65535.
+template <>
+struct TemplateBlend<ztg2dBlendAdditive> : TemplateBlendReads<TemplateBlend<ztg2dBlendAdditive>, true, true> {
+    __device__ static __forceinline__ uint32_t channel(uint32_t s, uint32_t d, float, float) {
+        return s + d > 65535u ? 65535u : s + d;
+    }
+    __device__ static __forceinline__ uint32_t alpha(uint32_t, uint32_t, float srcAlpha, float dstAlpha) {
+        return saturate16((srcAlpha + dstAlpha) * 65535.0f);
+    }
+};
+
+// S blended over D under BLEND (TemplateBlend<BLEND>) with the global alpha
+// `ga`. Every result saturates at 65535.
 template <int BLEND>
 __device__ ZT_TEMPLATE_PART SinglePixel blendTemplate(const SinglePixel& S, const SinglePixel& D,
                                                      const ztg2dSurfSetAlphaParamDesc_st& ga) {
@@ -212,20 +272,10 @@ __device__ ZT_TEMPLATE_PART SinglePixel blendTemplate(const SinglePixel& S, cons
         float srcAlpha = 0.0f, dstAlpha = 0.0f;
         if constexpr (B::kUsesSrcAlpha) srcAlpha = templateAlpha(ga.srcMode, ga.srcValue, S.rgba.A);
         if constexpr (B::kUsesDstAlpha) dstAlpha = templateAlpha(ga.dstMode, ga.dstValue, D.rgba.A);
-        const auto mix = [&](uint32_t s, uint32_t d) -> uint32_t {
-            const float fs = static_cast<float>(s), fd = static_cast<float>(d);
-            if constexpr (B::kSrcOver) return saturate16((1.0f - srcAlpha) * fd + fs);
-            if constexpr (B::kDstOver) return saturate16((1.0f - dstAlpha) * fs + fd);
-            if constexpr (B::kSrcIn) return saturate16(dstAlpha * fs);
-            if constexpr (B::kDstIn) return saturate16(srcAlpha * fd);
-            if constexpr (B::kAdditive) return s + d > 65535u ? 65535u : s + d;
-        };
-        uint32_t a;
-        if constexpr (B::kAdditive)
-            a = saturate16((srcAlpha + dstAlpha) * 65535.0f);
-        else
-            a = mix(S.rgba.A, D.rgba.A);
-        return pixel::makeRGBA16(mix(S.rgba.R, D.rgba.R), mix(S.rgba.G, D.rgba.G), mix(S.rgba.B, D.rgba.B), a);
+        const uint32_t a = B::alpha(S.rgba.A, D.rgba.A, srcAlpha, dstAlpha);
+        return pixel::makeRGBA16(B::channel(S.rgba.R, D.rgba.R, srcAlpha, dstAlpha),
+                                 B::channel(S.rgba.G, D.rgba.G, srcAlpha, dstAlpha),
+                                 B::channel(S.rgba.B, D.rgba.B, srcAlpha, dstAlpha), a);
     }
 }
 
@@ -262,14 +312,6 @@ __device__ __forceinline__ void blendStoreTemplate(const channelDescription_st& 
 // cmake/ZtInstanceUnits.cmake) and the host code that selects an instance
 // compiles none of them.
 
-// The destination values, -1 then 0 to 51, for the explicit instantiations
-// of a unit.
-#define ZT_TEMPLATE_EACH_DST(X) \
-    X(-1) X(0) X(1) X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(16) \
-    X(17) X(18) X(19) X(20) X(21) X(22) X(23) X(24) X(25) X(26) X(27) X(28) X(29) X(30) X(31) X(32) \
-    X(33) X(34) X(35) X(36) X(37) X(38) X(39) X(40) X(41) X(42) X(43) X(44) X(45) X(46) X(47) X(48) \
-    X(49) X(50) X(51)
-
 // Instantiates kernel K (ZT_KERNEL_INSTANCE: under the stand-in its launch
 // machinery, hidden; for the device compiler the kernel itself): instance
 // units instantiate every kernel of theirs this way first, so that no symbol
@@ -285,6 +327,19 @@ constexpr std::array<Handle, kTemplateDstCount> destinationTable(std::index_sequ
 template <typename Handle, typename Make>
 constexpr std::array<Handle, kTemplateDstCount> destinationTable() {
     return destinationTable<Handle, Make>(std::make_index_sequence<kTemplateDstCount>{});
+}
+
+// {Make::template at<B>() for each compiled blend B}, in the order of
+// axis::kBlends, so that a table indexed by axis::blendIndex serves every
+// entry of ZT_AXIS_BLENDS.
+template <typename Entry, typename Make, size_t... I>
+constexpr std::array<Entry, axis::kBlendCount> blendTable(std::index_sequence<I...>) {
+    return {{Make::template at<axis::kBlends[I]>()...}};
+}
+
+template <typename Entry, typename Make>
+constexpr std::array<Entry, axis::kBlendCount> blendTable() {
+    return blendTable<Entry, Make>(std::make_index_sequence<axis::kBlendCount>{});
 }
 
 // ---------------------------------------------------------------------------
@@ -517,9 +572,14 @@ struct BlitInstances {
     static const std::array<BlitTemplateHandle<T, U>, kTemplateDstCount> handle;
 };
 
-// The blends with instances of their own; every other value selects None.
-constexpr int kTemplateBlends[] = {ztg2dBlendNone, ztg2dBlendSrcOver, ztg2dBlendDstOver,
-                                   ztg2dBlendSrcIn, ztg2dBlendDstIn,  ztg2dBlendAdditive};
+// The instance table of each compiled blend, for blendTable.
+template <typename T, typename U, int SRC>
+struct BlitInstancesOf {
+    template <int BLEND>
+    static constexpr const std::array<BlitTemplateHandle<T, U>, kTemplateDstCount>* at() {
+        return &BlitInstances<T, U, SRC, BLEND>::handle;
+    }
+};
 
 }  // namespace ztg2d
 
@@ -527,15 +587,10 @@ constexpr int kTemplateBlends[] = {ztg2dBlendNone, ztg2dBlendSrcOver, ztg2dBlend
 
 template <typename T, typename U, int src, int dst>
 ztg2d::BlitTemplateHandle<T, U> ChooseBlendBlit(ztg2dBlend blend) {
-    constexpr int i = ztg2d::templateDstIndex(dst);
-    switch (blend) {
-        case ztg2dBlendDstIn: return ztg2d::BlitInstances<T, U, src, ztg2dBlendDstIn>::handle[i];
-        case ztg2dBlendAdditive: return ztg2d::BlitInstances<T, U, src, ztg2dBlendAdditive>::handle[i];
-        case ztg2dBlendSrcOver: return ztg2d::BlitInstances<T, U, src, ztg2dBlendSrcOver>::handle[i];
-        case ztg2dBlendSrcIn: return ztg2d::BlitInstances<T, U, src, ztg2dBlendSrcIn>::handle[i];
-        case ztg2dBlendDstOver: return ztg2d::BlitInstances<T, U, src, ztg2dBlendDstOver>::handle[i];
-        default: return ztg2d::BlitInstances<T, U, src, ztg2dBlendNone>::handle[i];
-    }
+    using Instances = std::array<ztg2d::BlitTemplateHandle<T, U>, ztg2d::kTemplateDstCount>;
+    static constexpr std::array<const Instances*, ztg2d::axis::kBlendCount> kByBlend =
+        ztg2d::blendTable<const Instances*, ztg2d::BlitInstancesOf<T, U, src>>();
+    return (*kByBlend[ztg2d::axis::blendIndex(blend)])[ztg2d::templateDstIndex(dst)];
 }
 
 namespace ztg2d {

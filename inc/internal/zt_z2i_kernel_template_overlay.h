@@ -77,21 +77,25 @@ struct OverlayInstances {
     static const std::array<OverlayTemplateHandle, kTemplateDstCount> handle;
 };
 
+// The instance table of each compiled blend, for blendTable.
+template <int SRC>
+struct OverlayInstancesOf {
+    template <int BLEND>
+    static constexpr const std::array<OverlayTemplateHandle, kTemplateDstCount>* at() {
+        return &OverlayInstances<SRC, BLEND>::handle;
+    }
+};
+
 }  // namespace ztg2d
 
 // Selectors declared beside the surface classes.
 
 template <int src, int dst>
 ztg2d::OverlayTemplateHandle ChooseBlendOverlay(ztg2dBlend blend) {
-    constexpr int i = ztg2d::templateDstIndex(dst);
-    switch (blend) {
-        case ztg2dBlendDstIn: return ztg2d::OverlayInstances<src, ztg2dBlendDstIn>::handle[i];
-        case ztg2dBlendAdditive: return ztg2d::OverlayInstances<src, ztg2dBlendAdditive>::handle[i];
-        case ztg2dBlendSrcOver: return ztg2d::OverlayInstances<src, ztg2dBlendSrcOver>::handle[i];
-        case ztg2dBlendSrcIn: return ztg2d::OverlayInstances<src, ztg2dBlendSrcIn>::handle[i];
-        case ztg2dBlendDstOver: return ztg2d::OverlayInstances<src, ztg2dBlendDstOver>::handle[i];
-        default: return ztg2d::OverlayInstances<src, ztg2dBlendNone>::handle[i];
-    }
+    using Instances = std::array<ztg2d::OverlayTemplateHandle, ztg2d::kTemplateDstCount>;
+    static constexpr std::array<const Instances*, ztg2d::axis::kBlendCount> kByBlend =
+        ztg2d::blendTable<const Instances*, ztg2d::OverlayInstancesOf<src>>();
+    return (*kByBlend[ztg2d::axis::blendIndex(blend)])[ztg2d::templateDstIndex(dst)];
 }
 
 namespace ztg2d {

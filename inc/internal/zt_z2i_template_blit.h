@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <tuple>
+#include <utility>
 
+#include "zt_z2i_axes.h"
 #include "zt_z2i_blit.h"
 #include "zt_z2i_class.h"
 #include "zt_z2i_functions_internal.h"
@@ -54,21 +57,37 @@ ztError_t run(ztg2dSurfaceBase& self, ztg2dSurfaceBase* dest, ztg2dSurfFilterBli
                   a.translation, a.srcRect, a.dstRect, n);
 }
 
+// Runs the blit with the sampler of filter type axis::kSamplers[I], taken
+// from `samplers` by its type, when `filter` is that type; false otherwise.
+template <int SRC, size_t... I, typename U, typename... S>
+bool runSampler(std::index_sequence<I...>, int filter, ztError_t& status, ztg2dSurfaceBase& self,
+                ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc, const U& writer,
+                const std::tuple<const S&...>& samplers) {
+    return ((filter == axis::kSamplers[I] &&
+             (status = run<SRC>(self, dest, pParamDesc,
+                                std::get<const typename SamplerOfFilter<axis::kSamplers[I], SRC>::type&>(samplers),
+                                writer),
+              true)) ||
+            ...);
+}
+
 }  // namespace templateblit
 
-// The blit of a surface of class format SRC with the class's samplers and
-// writer.
-template <int SRC, typename TB, typename TN, typename TC, typename U>
+// The blit of a surface of class format SRC with the class's writer and
+// samplers, one for each entry of ZT_AXIS_SAMPLERS (a missing one does not
+// compile); other filter types go to the base class's blit.
+template <int SRC, typename U, typename... S>
 ztError_t templateBlit(ztg2dSurfaceBase& self, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc,
-                       const TB& bilinear, const TN& nearest, const TC& bicubic, const U& writer) {
+                       const U& writer, const S&... samplers) {
     // The filter type is read before any check; a missing record is the
     // base class's to refuse.
-    switch (pParamDesc ? static_cast<int>(pParamDesc->filterType) : -1) {
-        case FILTER_BLIT_BILINEAR: return templateblit::run<SRC>(self, dest, pParamDesc, bilinear, writer);
-        case FILTER_BLIT_NEAREST: return templateblit::run<SRC>(self, dest, pParamDesc, nearest, writer);
-        case FILTER_BLIT_BICUBIC: return templateblit::run<SRC>(self, dest, pParamDesc, bicubic, writer);
-        default: return self.ztg2dSurfaceBase::blit(dest, pParamDesc);
-    }
+    const int filter = pParamDesc ? static_cast<int>(pParamDesc->filterType) : -1;
+    ztError_t status = ztSuccess;
+    if (templateblit::runSampler<SRC>(std::make_index_sequence<axis::kSamplerCount>{},
+                                      filter, status, self, dest, pParamDesc, writer,
+                                      std::tuple<const S&...>(samplers...)))
+        return status;
+    return self.ztg2dSurfaceBase::blit(dest, pParamDesc);
 }
 
 }  // namespace ztg2d

@@ -101,13 +101,14 @@ ztError_t classOverlay(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfO
     return launch(gridFor(n), blockFor(), src.stream(), source, dest->getChannel(), r.w, n, r.sr, r.dr);
 }
 
-template ztError_t classOverlay<ztg2dFormatRGBA8888>(ztg2dSurfaceBase&, ztg2dSurfaceBase*,
-                                                     ztg2dSurfOverlayParamDesc*);
-template ztError_t classOverlay<ztg2dFormatI420>(ztg2dSurfaceBase&, ztg2dSurfaceBase*, ztg2dSurfOverlayParamDesc*);
-template ztError_t classOverlay<ztg2dFormatNV12>(ztg2dSurfaceBase&, ztg2dSurfaceBase*, ztg2dSurfOverlayParamDesc*);
+#define ZT_CLASS_OVERLAY_INSTANCE(N) \
+    template ztError_t classOverlay<ztg2dFormat##N>(ztg2dSurfaceBase&, ztg2dSurfaceBase*, ztg2dSurfOverlayParamDesc*);
+ZT_AXIS_CLASS_FORMATS(ZT_CLASS_OVERLAY_INSTANCE)
+#undef ZT_CLASS_OVERLAY_INSTANCE
 
 }  // namespace ztg2d
 
-template ztg2d::OverlayTemplateHandle ChooseDstFormatOverlay<ztg2dFormatRGBA8888>(ztg2dFormat, ztg2dBlend);
-template ztg2d::OverlayTemplateHandle ChooseDstFormatOverlay<ztg2dFormatI420>(ztg2dFormat, ztg2dBlend);
-template ztg2d::OverlayTemplateHandle ChooseDstFormatOverlay<ztg2dFormatNV12>(ztg2dFormat, ztg2dBlend);
+#define ZT_OVERLAY_SELECTOR_INSTANCE(N) \
+    template ztg2d::OverlayTemplateHandle ChooseDstFormatOverlay<ztg2dFormat##N>(ztg2dFormat, ztg2dBlend);
+ZT_AXIS_CLASS_FORMATS(ZT_OVERLAY_SELECTOR_INSTANCE)
+#undef ZT_OVERLAY_SELECTOR_INSTANCE

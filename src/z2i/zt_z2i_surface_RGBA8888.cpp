@@ -26,8 +26,8 @@ static constexpr ztg2d::BicubicSampler<ztg2dFormatRGBA8888> bicubic_sampler{};
 static constexpr ztg2d::AssignValue<ztg2dFormatRGBA8888> assign_value{};
 
 ztError_t ztg2dSurfaceRGBA8888::blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
-    return ztg2d::templateBlit<ztg2dFormatRGBA8888>(*this, dest, pParamDesc, bilinear_sampler, nearest_sampler, bicubic_sampler,
-                                            assign_value);
+    return ztg2d::templateBlit<ztg2dFormatRGBA8888>(*this, dest, pParamDesc, assign_value, bilinear_sampler, nearest_sampler,
+                                       bicubic_sampler);
 }
 
 ztError_t ztg2dSurfaceRGBA8888::rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) {
