@@ -4,7 +4,7 @@
 # per axis and includes the template, which instantiates its slice of the
 # family.
 #
-# The axes are the X-macro lists of inc/internal/zt_z2i_axes.h, read here by
+# The axes are the X-macro lists of inc/internal/common/zt_z2i_axes.h, read here by
 # name, so that a value is added to the C++ tables, the units and the
 # device-check subset in that one place:
 #
@@ -34,7 +34,7 @@
 set(ZT_TEMPLATE_UNIT_SANITIZE_OPT "-O0 -g1" CACHE STRING
     "Flags of the generated kernel instance units in sanitizer builds")
 
-set(ZT_AXES_HEADER "${CMAKE_CURRENT_LIST_DIR}/../inc/internal/zt_z2i_axes.h")
+set(ZT_AXES_HEADER "${CMAKE_CURRENT_LIST_DIR}/../inc/internal/common/zt_z2i_axes.h")
 set(ZT_FORMATS_HEADER "${CMAKE_CURRENT_LIST_DIR}/../inc/export/zt_z2i_types.h")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ZT_AXES_HEADER}" "${ZT_FORMATS_HEADER}")
 

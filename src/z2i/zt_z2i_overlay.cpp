@@ -1,16 +1,16 @@
 // Host side of the overlay: the checks and clipping every overlay shares, the
 // base class's choice among its four kernels, and the overlay of the NV12,
 // RGBA8888 and I420 classes through their compiled instances.
-#include "zt_z2i_overlay.h"
+#include "host/zt_z2i_overlay.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "zt_z2i_blit.h"
-#include "zt_z2i_functions_internal.h"
-#include "zt_z2i_kernel_template_overlay.h"
-#include "zt_z2i_launch.h"
-#include "zt_z2i_log.h"
+#include "host/zt_z2i_blit.h"
+#include "host/zt_z2i_functions_internal.h"
+#include "host/zt_z2i_overlay_specialised.h"
+#include "host/zt_z2i_launch.h"
+#include "host/zt_z2i_log.h"
 
 namespace ztg2d {
 

@@ -1,7 +1,7 @@
 // The rotation kernel instances of the specialised surface classes.
-#include "zt_z2i_axes.h"
-#include "zt_z2i_kernel_template_rotate.h"
-#include "zt_z2i_rotate.h"
+#include "common/zt_z2i_axes.h"
+#include "device/zt_z2i_rotate_specialised.h"
+#include "host/zt_z2i_rotate.h"
 
 namespace ztg2d {
 

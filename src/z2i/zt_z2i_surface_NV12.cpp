@@ -1,10 +1,10 @@
 // NV12 surfaces. The specialised operations replace the base versions as
 // they land; until then the base class serves every operation.
-#include "zt_z2i_class.h"
-#include "zt_z2i_draw.h"
-#include "zt_z2i_rotate.h"
-#include "zt_z2i_overlay.h"
-#include "zt_z2i_template_blit.h"
+#include "host/zt_z2i_class.h"
+#include "host/zt_z2i_draw.h"
+#include "host/zt_z2i_rotate.h"
+#include "host/zt_z2i_overlay.h"
+#include "host/zt_z2i_blit_specialised.h"
 
 ztg2dSurfaceNV12::ztg2dSurfaceNV12(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBaseYUV_2(pResdesc) {}
 ztg2dSurfaceNV12::~ztg2dSurfaceNV12() = default;

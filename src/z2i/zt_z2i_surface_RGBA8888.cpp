@@ -1,10 +1,10 @@
 // RGBA8888 surfaces. The specialised operations replace the base versions
 // as they land; until then the base class serves every operation.
-#include "zt_z2i_class.h"
-#include "zt_z2i_draw.h"
-#include "zt_z2i_rotate.h"
-#include "zt_z2i_overlay.h"
-#include "zt_z2i_template_blit.h"
+#include "host/zt_z2i_class.h"
+#include "host/zt_z2i_draw.h"
+#include "host/zt_z2i_rotate.h"
+#include "host/zt_z2i_overlay.h"
+#include "host/zt_z2i_blit_specialised.h"
 
 ztg2dSurfaceRGBA8888::ztg2dSurfaceRGBA8888(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBaseRGBA(pResdesc) {}
 ztg2dSurfaceRGBA8888::~ztg2dSurfaceRGBA8888() = default;

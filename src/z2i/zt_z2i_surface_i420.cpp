@@ -1,10 +1,10 @@
 // I420 surfaces. The specialised operations replace the base versions as
 // they land; until then the base class serves every operation.
-#include "zt_z2i_class.h"
-#include "zt_z2i_draw.h"
-#include "zt_z2i_rotate.h"
-#include "zt_z2i_overlay.h"
-#include "zt_z2i_template_blit.h"
+#include "host/zt_z2i_class.h"
+#include "host/zt_z2i_draw.h"
+#include "host/zt_z2i_rotate.h"
+#include "host/zt_z2i_overlay.h"
+#include "host/zt_z2i_blit_specialised.h"
 
 ztg2dSurfaceI420::ztg2dSurfaceI420(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBaseYUV_3(pResdesc) {}
 ztg2dSurfaceI420::~ztg2dSurfaceI420() = default;

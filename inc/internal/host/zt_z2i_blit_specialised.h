@@ -1,22 +1,76 @@
-// Host side of the blits of the RGBA8888, NV12 and I420 classes, written once
-// for the three: the filter picks one of the class's samplers (other filter
-// types go to the base class's blit), the whole-image I420 <-> NV12 copy is
-// taken where it applies, and otherwise the template instance for the
-// destination format and blend is launched, one work item per destination
-// chroma block.
+// Host side of the blits of the RGBA8888, NV12 and I420 classes: the tables
+// of launchers of the template blit instances and their selectors, and the
+// blit written once for the three classes: the filter picks one of the
+// class's samplers (other filter types go to the base class's blit), the
+// whole-image I420 <-> NV12 copy is taken where it applies, and otherwise
+// the template instance for the destination format and blend is launched,
+// one work item per destination chroma block.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <tuple>
 #include <utility>
 
-#include "zt_z2i_axes.h"
-#include "zt_z2i_blit.h"
-#include "zt_z2i_class.h"
-#include "zt_z2i_functions_internal.h"
-#include "zt_z2i_kernel_template.h"
-#include "zt_z2i_launch.h"
+#include "common/zt_z2i_axes.h"
+#include "device/zt_z2i_blit_specialised.h"
+#include "host/zt_z2i_blit.h"
+#include "host/zt_z2i_class.h"
+#include "host/zt_z2i_functions_internal.h"
+#include "host/zt_z2i_instances.h"
+#include "host/zt_z2i_launch.h"
+
+namespace ztg2d {
+
+// The launchers of the blit instances of one class, sampler and blend for
+// every destination value, indexed by templateDstIndex. Defined and instantiated by the
+// generated units of zt_z2i_blit_instances.cpp.in.
+template <typename T, typename U, int SRC, int BLEND>
+struct BlitInstances {
+    static const std::array<BlitTemplateHandle<T, U>, kTemplateDstCount> handle;
+};
+
+// The instance table of each compiled blend, for blendTable.
+template <typename T, typename U, int SRC>
+struct BlitInstancesOf {
+    template <int BLEND>
+    static constexpr const std::array<BlitTemplateHandle<T, U>, kTemplateDstCount>* at() {
+        return &BlitInstances<T, U, SRC, BLEND>::handle;
+    }
+};
+
+}  // namespace ztg2d
+
+// Selectors declared beside the surface classes.
+
+template <typename T, typename U, int src, int dst>
+ztg2d::BlitTemplateHandle<T, U> ChooseBlendBlit(ztg2dBlend blend) {
+    using Instances = std::array<ztg2d::BlitTemplateHandle<T, U>, ztg2d::kTemplateDstCount>;
+    static constexpr std::array<const Instances*, ztg2d::axis::kBlendCount> kByBlend =
+        ztg2d::blendTable<const Instances*, ztg2d::BlitInstancesOf<T, U, src>>();
+    return (*kByBlend[ztg2d::axis::blendIndex(blend)])[ztg2d::templateDstIndex(dst)];
+}
+
+namespace ztg2d {
+
+template <typename T, typename U, int SRC>
+struct ChooseBlendBlitOf {
+    template <int DST>
+    static constexpr auto at() {
+        return &ChooseBlendBlit<T, U, SRC, DST>;
+    }
+};
+
+}  // namespace ztg2d
+
+template <typename T, typename U, int src>
+ztg2d::BlitTemplateHandle<T, U> ChooseDstFormatBlit(ztg2dFormat dst, ztg2dBlend blend) {
+    using Chooser = ztg2d::BlitTemplateHandle<T, U> (*)(ztg2dBlend);
+    static constexpr std::array<Chooser, ztg2d::kTemplateDstCount> kChoosers =
+        ztg2d::destinationTable<Chooser, ztg2d::ChooseBlendBlitOf<T, U, src>>();
+    return kChoosers[ztg2d::templateDstIndex(dst)](blend);
+}
 
 namespace ztg2d {
 
@@ -28,7 +82,7 @@ inline int32_t height(const ztg2dRectangle& r) { return r.rightDown.y - r.leftTo
 // The copy applies to an NV12 / I420 pair (either way round) of the same
 // size, under None exactly, without rotation, with the region and the
 // source rectangle covering the whole images.
-inline bool wholeImageCopy(const BlitLaunch& a, const ztg2dSurfFilterBlitParamDesc& desc) {
+inline bool wholeImageCopy(const BlitArguments& a, const ztg2dSurfFilterBlitParamDesc& desc) {
     const channelDescription& s = a.src;
     const channelDescription& d = a.dst;
     const bool pair = (d.format == ztg2dFormatI420 && s.format == ztg2dFormatNV12) ||
@@ -42,7 +96,7 @@ template <int SRC, typename T, typename U>
 ztError_t run(ztg2dSurfaceBase& self, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc,
               const T& sampler, const U& writer) {
     ztg2dSurfFilterBlitParamDesc desc;
-    BlitLaunch a;
+    BlitArguments a;
     const ztError_t status = checkAndPrepareBlit(self, dest, pParamDesc, desc, a);
     if (status != ztSuccess) return status;
     const SourceSnapshot snapshot(a.src, a.dst, self.stream());

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "zt_z2i_kernel_draw.h"
-#include "zt_z2i_kernel_template.h"
+#include "device/zt_z2i_draw.h"
+#include "device/zt_z2i_specialised.h"
 
 namespace ztg2d {
 

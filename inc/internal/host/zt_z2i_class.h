@@ -9,7 +9,7 @@
 
 #include "ztruntime.h"
 #include "zt_z2i_types.h"
-#include "zt_z2i_types_internal.h"
+#include "common/zt_z2i_types_internal.h"
 
 class ztg2dSurfaceBase {
 public:
@@ -153,7 +153,7 @@ using BlitTemplateHandle = ztError_t (*)(dim3 grid, dim3 block, ztStream_t strea
 
 // The instance of sampler T, writer U, class format `src` and destination
 // value `dst` (-1 or 0 to 51) for `blend`: each compiled blend
-// (ZT_AXIS_BLENDS, zt_z2i_axes.h) selects its own, every other value None.
+// (ZT_AXIS_BLENDS, common/zt_z2i_axes.h) selects its own, every other value None.
 template <typename T, typename U, int src, int dst>
 ztg2d::BlitTemplateHandle<T, U> ChooseBlendBlit(ztg2dBlend blend);
 
@@ -176,7 +176,7 @@ using OverlayTemplateHandle = ztError_t (*)(dim3 grid, dim3 block, ztStream_t st
 
 // The overlay instance of class format `src` and destination value `dst` (-1
 // or 0 to 51) for `blend`: each compiled blend (ZT_AXIS_BLENDS,
-// zt_z2i_axes.h) selects its own, every other value None.
+// common/zt_z2i_axes.h) selects its own, every other value None.
 template <int src, int dst>
 ztg2d::OverlayTemplateHandle ChooseBlendOverlay(ztg2dBlend blend);
 

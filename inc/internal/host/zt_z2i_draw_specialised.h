@@ -6,10 +6,13 @@
 #include <array>
 #include <utility>
 
-#include "zt_z2i_class.h"
-#include "zt_z2i_draw.h"
-#include "zt_z2i_functions_internal.h"
-#include "zt_z2i_kernel_template_draw.h"
+#include "common/zt_z2i_axes.h"
+#include "host/zt_z2i_class.h"
+#include "host/zt_z2i_draw.h"
+#include "host/zt_z2i_functions_internal.h"
+#include "host/zt_z2i_instances.h"
+#include "host/zt_z2i_launch.h"
+#include "device/zt_z2i_draw_specialised.h"
 
 namespace ztg2d {
 
