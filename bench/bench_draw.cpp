@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_util.h"
-#include "zt_z2i_class.h"
+#include "host/zt_z2i_class.h"
 
 namespace {
 

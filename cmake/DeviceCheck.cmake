@@ -16,14 +16,17 @@
 #
 # ZT_DEVICE_CHECK_SKIP and ZT_DEVICE_CHECK_KEEP are lists of regular
 # expressions on source paths (relative to the source or build directory);
-# sources that match a SKIP expression and no KEEP expression are left out of
+# sources that match a SKIP expression, no KEEP expression and are not in the
+# instance-unit subset below are left out of
 # device-check only. They keep the CI step within its time budget: of the
-# generated instance units (each holds one slice of a kernel template for all
-# 53 destination values, so every destination layout) device-check compiles
-# a fixed subset that has every blend, and every class format and sampler,
-# once or more: blit units <class>_<filter>_<blend>, overlay units
-# <class>_<blend>. Every other source, all kernel source files included, is
-# compiled by both targets; device-check-all compiles every unit.
+# generated instance units (each holds one slice of a kernel template for
+# every destination value, so every destination layout) device-check
+# compiles the subset zt_add_instance_units picks from the axis lists
+# (global property ZT_DEVICE_CHECK_UNITS, cmake/ZtInstanceUnits.cmake):
+# every blend, class format and sampler once or more, e.g. blit units
+# <class>_<sampler>_<blend> and overlay units <class>_<blend>. Every other
+# source, all kernel source files included, is compiled by both targets;
+# device-check-all compiles every unit.
 
 find_program(ZT_HIPCC hipcc REQUIRED)
 find_program(ZT_DEVICE_CLANG NAMES clang-15 clang HINTS /usr/lib/llvm-15/bin REQUIRED)
@@ -31,10 +34,9 @@ set(ZT_DEVICE_ARCH "gfx90a" CACHE STRING "GPU target of the device compile check
 set(ZT_DEVICE_CHECK_SKIP
   "^instance_units/"
   CACHE STRING "Regular expressions of sources left out of device-check (not device-check-all)")
-set(ZT_DEVICE_CHECK_KEEP
-  "^instance_units/zt_z2i_blit_instances_(37_0_16|0_2_19|36_3_49|37_2_32|0_3_2|36_0_17)\\.cpp$"
-  "^instance_units/zt_z2i_overlay_instances_(37_16|0_19|36_49|37_32|0_2|36_17)\\.cpp$"
+set(ZT_DEVICE_CHECK_KEEP ""
   CACHE STRING "Regular expressions of sources device-check compiles although a SKIP expression matches")
+get_property(_zt_dc_cover GLOBAL PROPERTY ZT_DEVICE_CHECK_UNITS)
 
 set(_zt_dc_dir ${CMAKE_BINARY_DIR}/device-objects)
 file(MAKE_DIRECTORY ${_zt_dc_dir})
@@ -96,6 +98,9 @@ foreach(src IN LISTS _zt_dc_sources)
       set(_skip FALSE)
     endif()
   endforeach()
+  if(path IN_LIST _zt_dc_cover)
+    set(_skip FALSE)
+  endif()
   if(NOT _skip)
     list(APPEND _zt_dc_subset_objects ${obj})
   endif()

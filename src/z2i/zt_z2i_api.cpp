@@ -2,7 +2,7 @@
 // where required and pass their arguments unchanged to the implementations.
 #include <mutex>
 
-#include "zt_z2i_functions_internal.h"
+#include "host/zt_z2i_functions_internal.h"
 
 // ---- Once-initialisation and exported data ---------------------------------
 

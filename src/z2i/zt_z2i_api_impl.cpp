@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "zt_device.h"
-#include "zt_z2i_class.h"
-#include "zt_z2i_functions_internal.h"
+#include "host/zt_z2i_class.h"
+#include "host/zt_z2i_functions_internal.h"
 
 namespace ztg2d {
 
@@ -27,8 +27,8 @@ ztError_t admit(const ztg2dSurfaceBase* surface, SurfaceRole role) {
 
 // Stands for the record of an operation that takes none (rotation,
 // transposition, text).
-const char kNoRecordTag = 0;
-const void* const kNoRecord = &kNoRecordTag;
+const char kRecordNotNeededTag = 0;
+const void* const kRecordNotNeeded = &kRecordNotNeededTag;
 
 enum class Wait { Stream, Device };
 
@@ -137,7 +137,7 @@ ztError_t ztSurfaceFillImpl(ztg2dSurface_t surfaceObject, ztg2dSurfFillParamDesc
 
 ztError_t ztSurfaceDrawTextImpl(ztg2dSurface_t src, char* font_path, ztg2dPoint start, wchar_t* text, ztg2dColor c,
                                 uint32_t font_size, ztStream_t stream, bool isAsync) {
-    return onSurface(src, kNoRecord, stream, isAsync, Wait::Device,
+    return onSurface(src, kRecordNotNeeded, stream, isAsync, Wait::Device,
                      [&](ztg2dSurfaceBase* s) { return s->drawText(font_path, start, text, c, font_size); });
 }
 
@@ -196,13 +196,13 @@ ztError_t ztSurfaceOverlayImpl(ztg2dSurface_t destsurfaceObject, ztg2dSurface_t 
 
 ztError_t ztSurfaceRotateImpl(ztg2dSurface_t destSurfaceObject, ztg2dSurface_t srcSurfaceObject, ztg2dRotation rot,
                               ztStream_t stream, bool isAsync) {
-    return onSource(destSurfaceObject, srcSurfaceObject, kNoRecord, stream, isAsync,
+    return onSource(destSurfaceObject, srcSurfaceObject, kRecordNotNeeded, stream, isAsync,
                     [&](ztg2dSurfaceBase* s) { return s->rotate(destSurfaceObject, rot); });
 }
 
 ztError_t ztSurfaceTransposeImpl(ztg2dSurface_t destSurfaceObject, ztg2dSurface_t srcSurfaceObject,
                                  ztStream_t stream, bool isAsync) {
-    return onSource(destSurfaceObject, srcSurfaceObject, kNoRecord, stream, isAsync,
+    return onSource(destSurfaceObject, srcSurfaceObject, kRecordNotNeeded, stream, isAsync,
                     [&](ztg2dSurfaceBase* s) { return s->transpose(destSurfaceObject); });
 }
 

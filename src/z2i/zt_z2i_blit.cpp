@@ -1,13 +1,13 @@
 // Host side of the base class's generic blit, normalising blit and I420 <->
 // NV12 copy: the blit geometry, the checks and the choice of kernel.
-#include "zt_z2i_blit.h"
+#include "host/zt_z2i_blit.h"
 
 #include "zt_math_host.h"
-#include "zt_z2i_blit_device.h"
-#include "zt_z2i_class.h"
-#include "zt_z2i_functions_internal.h"
-#include "zt_z2i_block.h"
-#include "zt_z2i_log.h"
+#include "device/zt_z2i_blit.h"
+#include "host/zt_z2i_class.h"
+#include "host/zt_z2i_functions_internal.h"
+#include "device/zt_z2i_block.h"
+#include "host/zt_z2i_log.h"
 
 using ztg2d::AffineMatrix;
 
@@ -78,7 +78,7 @@ ztError_t checkBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase& dst, ztg2dSurfFilte
 // shared by the generic and the normalising blit (pixel_size is left to the
 // caller). ztErrorInvalidValue when the region is empty.
 ztError_t prepareBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase& dst, const ztg2dSurfFilterBlitParamDesc& p,
-                      BlitLaunch& a) {
+                      BlitArguments& a) {
     const ztg2dRectangle D = imgutils::merge_rectangle(p.dstRectangle, p.dstSubRectangle);
     if (imgutils::RectangleEmpty(D)) return ztErrorInvalidValue;
 
@@ -133,7 +133,7 @@ PlaneRanges floatRanges(const channelDescription& dst) {
 }  // namespace
 
 ztError_t checkAndPrepareBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc,
-                              ztg2dSurfFilterBlitParamDesc& p, BlitLaunch& a) {
+                              ztg2dSurfFilterBlitParamDesc& p, BlitArguments& a) {
     if (!dest || !pParamDesc) return ztErrorInvalidParameter;
     const ztError_t status = checkBlit(src, *dest, pParamDesc, p);
     return status != ztSuccess ? status : prepareBlit(src, *dest, p, a);
@@ -141,7 +141,7 @@ ztError_t checkAndPrepareBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg
 
 ztError_t genericBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
     ztg2dSurfFilterBlitParamDesc p;
-    BlitLaunch a;
+    BlitArguments a;
     const ztError_t status = checkAndPrepareBlit(src, dest, pParamDesc, p, a);
     if (status != ztSuccess) return status;
     a.pixel_size = imgutils::AdjustBlock((uint32_t)rectWidth(a.dstRect), (uint32_t)rectHeight(a.dstRect),
@@ -170,7 +170,7 @@ ztError_t normalizingBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSu
     if (p.blend != ztg2dBlendNone)
         ZT_Z2I_LOG(ztlog::ztLevel_enum::warn,
                    "warning: blitAndNormalize with blend type except ztg2dBlendNone may cause issues\n");
-    BlitLaunch a;
+    BlitArguments a;
     status = prepareBlit(src, *dest, p, a);
     if (status != ztSuccess) return status;
     normalize_arg n;

@@ -2,12 +2,12 @@
 // normalising blit and of the I420 <-> NV12 copy, with the host functions
 // that launch them. The filter, blend and colour standard are run-time
 // arguments: one kernel per layout serves every format pair.
-#include "zt_z2i_blit.h"
+#include "host/zt_z2i_blit.h"
 
-#include "zt_z2i_blit_device.h"
-#include "zt_z2i_blend.h"
-#include "zt_z2i_block.h"
-#include "zt_z2i_launch.h"
+#include "device/zt_z2i_blit.h"
+#include "device/zt_z2i_blend.h"
+#include "device/zt_z2i_block.h"
+#include "host/zt_z2i_launch.h"
 
 namespace ztg2d {
 
@@ -77,7 +77,7 @@ __device__ inline void blitBlock(const channelDescription_st& src, const channel
     if (t >= pixel_size) return;
     using B = BlockShape<L>;
     const uint32_t mw = (uint32_t)(dstRect.rightDown.x - dstRect.leftTop.x + 1);
-    const BlockOrigin o = blockOrigin<L>(t, clipWidthFor(L, mw), dstRect);
+    const BlockOrigin o = blockOrigin<L>(t, blocksPerRow(L, mw), dstRect);
     float fx, fy;
     mapToSource(scale, rotation, translation, o.x - (uint32_t)dstRect.leftTop.x, o.y - (uint32_t)dstRect.leftTop.y,
                 fx, fy);
@@ -115,7 +115,7 @@ ZT_BLIT_KERNEL(BlitKernel411, pixel::Layout::C411)
 ZT_BLIT_KERNEL(BlitKernel410, pixel::Layout::C410)
 #undef ZT_BLIT_KERNEL
 
-ztError_t launchBlit(pixel::Layout layout, const BlitLaunch& a, ztStream_t stream) {
+ztError_t launchBlit(pixel::Layout layout, const BlitArguments& a, ztStream_t stream) {
     return launchForLayout<BlitKernel, BlitKernel420, BlitKernel422, BlitKernel440, BlitKernel411, BlitKernel410>(
         layout, a.pixel_size, stream, a.src, a.dst, a.scale, a.rotation, a.translation, a.srcRect, a.dstRect,
         a.pixel_size, a.blend, a.ColorStd, a.type);
@@ -146,7 +146,7 @@ __global__ void NormalizeBlitKernel(channelDescription_st src, channelDescriptio
     RGBA16Tosrc<1>(dst, X, Y, c.color, ColorStd, normalize);
 }
 
-ztError_t launchNormalizeBlit(const BlitLaunch& a, const normalize_arg& normalize, ztStream_t stream) {
+ztError_t launchNormalizeBlit(const BlitArguments& a, const normalize_arg& normalize, ztStream_t stream) {
     return ztLaunch<NormalizeBlitKernel>(gridFor(a.pixel_size), blockFor(), 0, stream, a.src, a.dst, a.scale,
                                          a.rotation, a.translation, a.srcRect, a.dstRect, a.pixel_size, a.blend,
                                          a.ColorStd, a.type, normalize);

@@ -3,9 +3,9 @@
 // check can refuse a request.
 #include <cstdint>
 
-#include "zt_z2i_functions_internal.h"
-#include "zt_z2i_log.h"
-#include "zt_z2i_types_internal.h"
+#include "host/zt_z2i_functions_internal.h"
+#include "host/zt_z2i_log.h"
+#include "common/zt_z2i_types_internal.h"
 
 namespace ztg2d {
 namespace imgutils {

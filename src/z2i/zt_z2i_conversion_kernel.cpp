@@ -1,9 +1,9 @@
 // Tiled-to-linear conversion kernel and its launch.
-#include "zt_z2i_plain_kernel.h"
+#include "host/zt_z2i_plain.h"
 
 #include <algorithm>
 
-#include "zt_z2i_launch.h"
+#include "host/zt_z2i_launch.h"
 
 // ---------------------------------------------------------------------------
 // Tiled-to-linear conversion

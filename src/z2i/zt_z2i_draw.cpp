@@ -1,11 +1,11 @@
 // Host side of the base class's line and box drawing, and what the fill, line
 // and box operations of every class share.
-#include "zt_z2i_draw.h"
+#include "host/zt_z2i_draw.h"
 
-#include "zt_z2i_class.h"
-#include "zt_z2i_functions_internal.h"
-#include "zt_z2i_kernel_draw.h"
-#include "zt_z2i_log.h"
+#include "host/zt_z2i_class.h"
+#include "host/zt_z2i_functions_internal.h"
+#include "device/zt_z2i_draw.h"
+#include "host/zt_z2i_log.h"
 
 namespace ztg2d {
 
@@ -52,7 +52,7 @@ ztError_t drawLineGeneric(ztg2dSurfaceBase& surface, ztg2dSurfLineParamDesc* pLi
         if (!genericLayout(surface, layout) || d.empty) return ztSuccess;
         return launchDrawLine(layout, imgutils::AdjustBlock(d.width, d.height, surface.format()), surface.stream(),
                               d.src, pLineDesc->start, pLineDesc->end, d.rect, d.color, d.blend,
-                              pLineDesc->lineThickness, clipWidthFor(layout, d.width));
+                              pLineDesc->lineThickness, blocksPerRow(layout, d.width));
     });
 }
 
@@ -63,7 +63,7 @@ ztError_t drawBoxGeneric(ztg2dSurfaceBase& surface, ztg2dSurfBoxParamDesc* pBoxD
         if (!genericLayout(surface, layout) || d.empty) return ztSuccess;
         return launchDrawBox(layout, imgutils::AdjustBlock(d.width, d.height, surface.format()), surface.stream(),
                              d.src, d.rect, boxes, pBoxDesc->boxNum, pBoxDesc->lineThickness, d.color, d.blend,
-                             clipWidthFor(layout, d.width));
+                             blocksPerRow(layout, d.width));
     });
 }
 

@@ -1,6 +1,8 @@
 // Box kernels of the base surface class and their launch: the fill's kernel
 // body with the boxes' coverage.
-#include "zt_z2i_kernel_draw.h"
+#include "device/zt_z2i_draw.h"
+#include "host/zt_z2i_draw.h"
+#include "host/zt_z2i_launch.h"
 
 namespace ztg2d {
 

@@ -1,6 +1,8 @@
 // Line kernels of the base surface class and their launch: the fill's kernel
 // body with the line's coverage.
-#include "zt_z2i_kernel_draw.h"
+#include "device/zt_z2i_draw.h"
+#include "host/zt_z2i_draw.h"
+#include "host/zt_z2i_launch.h"
 
 namespace ztg2d {
 

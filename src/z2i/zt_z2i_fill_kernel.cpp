@@ -1,9 +1,9 @@
 // Fill kernels of the base surface class and their launch.
-#include "zt_z2i_fill.h"
+#include "host/zt_z2i_fill.h"
 
-#include "zt_z2i_block.h"
-#include "zt_z2i_kernel_draw.h"
-#include "zt_z2i_launch.h"
+#include "device/zt_z2i_block.h"
+#include "device/zt_z2i_draw.h"
+#include "host/zt_z2i_launch.h"
 namespace ztg2d {
 
 // One work item per block of `clip`, every block painted once.

@@ -2,12 +2,12 @@
 // hardware alignment of formats and tilings, all derived from the descriptor
 // tables. Offsets and sizes are computed in 64 bits; a value that does not
 // fit its 32-bit result is a layout failure, never a wrapped number.
-#include "zt_z2i_functions_internal.h"
+#include "host/zt_z2i_functions_internal.h"
 
 #include <climits>
 #include <cstring>
 
-#include "zt_z2i_log.h"
+#include "host/zt_z2i_log.h"
 
 namespace ztg2d {
 namespace imgutils {

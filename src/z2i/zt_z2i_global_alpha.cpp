@@ -1,7 +1,7 @@
 // The global alpha every blend reads: the device variable and the call that
 // sets it.
 #include "zt_device.h"
-#include "zt_z2i_functions_internal.h"
+#include "host/zt_z2i_functions_internal.h"
 
 // The global alpha modes and values every blend reads; zero at load.
 __device__ ztg2dSurfSetAlphaParamDesc_st BlendGlobalAlpha;

@@ -1,6 +1,6 @@
 // The library's logger, registered with the logging interface when the
 // shared object is loaded and released at unload.
-#include "zt_z2i_log.h"
+#include "host/zt_z2i_log.h"
 
 #include <string>
 

@@ -1,16 +1,16 @@
 // Host side of the overlay: the checks and clipping every overlay shares, the
 // base class's choice among its four kernels, and the overlay of the NV12,
 // RGBA8888 and I420 classes through their compiled instances.
-#include "zt_z2i_overlay.h"
+#include "host/zt_z2i_overlay.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "zt_z2i_blit.h"
-#include "zt_z2i_functions_internal.h"
-#include "zt_z2i_kernel_template_overlay.h"
-#include "zt_z2i_launch.h"
-#include "zt_z2i_log.h"
+#include "host/zt_z2i_blit.h"
+#include "host/zt_z2i_functions_internal.h"
+#include "host/zt_z2i_overlay_specialised.h"
+#include "host/zt_z2i_launch.h"
+#include "host/zt_z2i_log.h"
 
 namespace ztg2d {
 
@@ -101,13 +101,14 @@ ztError_t classOverlay(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfO
     return launch(gridFor(n), blockFor(), src.stream(), source, dest->getChannel(), r.w, n, r.sr, r.dr);
 }
 
-template ztError_t classOverlay<ztg2dFormatRGBA8888>(ztg2dSurfaceBase&, ztg2dSurfaceBase*,
-                                                     ztg2dSurfOverlayParamDesc*);
-template ztError_t classOverlay<ztg2dFormatI420>(ztg2dSurfaceBase&, ztg2dSurfaceBase*, ztg2dSurfOverlayParamDesc*);
-template ztError_t classOverlay<ztg2dFormatNV12>(ztg2dSurfaceBase&, ztg2dSurfaceBase*, ztg2dSurfOverlayParamDesc*);
+#define ZT_CLASS_OVERLAY_INSTANCE(N) \
+    template ztError_t classOverlay<ztg2dFormat##N>(ztg2dSurfaceBase&, ztg2dSurfaceBase*, ztg2dSurfOverlayParamDesc*);
+ZT_AXIS_CLASS_FORMATS(ZT_CLASS_OVERLAY_INSTANCE)
+#undef ZT_CLASS_OVERLAY_INSTANCE
 
 }  // namespace ztg2d
 
-template ztg2d::OverlayTemplateHandle ChooseDstFormatOverlay<ztg2dFormatRGBA8888>(ztg2dFormat, ztg2dBlend);
-template ztg2d::OverlayTemplateHandle ChooseDstFormatOverlay<ztg2dFormatI420>(ztg2dFormat, ztg2dBlend);
-template ztg2d::OverlayTemplateHandle ChooseDstFormatOverlay<ztg2dFormatNV12>(ztg2dFormat, ztg2dBlend);
+#define ZT_OVERLAY_SELECTOR_INSTANCE(N) \
+    template ztg2d::OverlayTemplateHandle ChooseDstFormatOverlay<ztg2dFormat##N>(ztg2dFormat, ztg2dBlend);
+ZT_AXIS_CLASS_FORMATS(ZT_OVERLAY_SELECTOR_INSTANCE)
+#undef ZT_OVERLAY_SELECTOR_INSTANCE

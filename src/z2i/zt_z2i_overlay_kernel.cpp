@@ -4,10 +4,10 @@
 // kernels serve every format pair and blend. RGB destinations blend in the
 // 16-bit RGB form; YUV destinations blend the 8-bit Y, U and V samples
 // themselves.
-#include "zt_z2i_overlay.h"
+#include "host/zt_z2i_overlay.h"
 
-#include "zt_z2i_block.h"
-#include "zt_z2i_launch.h"
+#include "device/zt_z2i_block.h"
+#include "host/zt_z2i_launch.h"
 
 namespace ztg2d {
 

@@ -1,14 +1,14 @@
 // Host side of the perf blit: the checks that keep its kernels inside both
 // surfaces, the choice of kernel and the grid over the destination surface.
-#include "zt_z2i_perf.h"
+#include "host/zt_z2i_perf.h"
 
 #include <cstdint>
 
-#include "zt_z2i_byte_range.h"
-#include "zt_z2i_class.h"
-#include "zt_z2i_functions_internal.h"
-#include "zt_z2i_launch.h"
-#include "zt_z2i_log.h"
+#include "host/zt_z2i_byte_range.h"
+#include "host/zt_z2i_class.h"
+#include "host/zt_z2i_functions_internal.h"
+#include "host/zt_z2i_launch.h"
+#include "host/zt_z2i_log.h"
 
 namespace ztg2d {
 

@@ -3,13 +3,13 @@
 // 8-bit Y, U, V of an output pixel, the family stores them (converted to RGB,
 // or as I420). One work item per output pixel, rows of the output packed
 // from the first byte of the destination planes.
-#include "zt_z2i_perf.h"
+#include "host/zt_z2i_perf.h"
 
 #include <cmath>
 
-#include "zt_z2i_blit_device.h"
-#include "zt_z2i_launch.h"
-#include "zt_z2i_pixel.h"
+#include "device/zt_z2i_blit.h"
+#include "host/zt_z2i_launch.h"
+#include "device/zt_z2i_pixel.h"
 
 namespace ztg2d {
 

@@ -1,7 +1,7 @@
 // Kernels of the plain-buffer transposes and mirrors and their launches.
-#include "zt_z2i_plain_kernel.h"
+#include "host/zt_z2i_plain.h"
 
-#include "zt_z2i_launch.h"
+#include "host/zt_z2i_launch.h"
 
 // ---------------------------------------------------------------------------
 // Plain-buffer transpose and mirror

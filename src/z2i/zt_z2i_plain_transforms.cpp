@@ -4,9 +4,9 @@
 #include <type_traits>
 
 #include "zt_device.h"
-#include "zt_z2i_byte_range.h"
-#include "zt_z2i_functions_internal.h"
-#include "zt_z2i_plain_kernel.h"
+#include "host/zt_z2i_byte_range.h"
+#include "host/zt_z2i_functions_internal.h"
+#include "host/zt_z2i_plain.h"
 
 namespace ztg2d {
 

@@ -1,13 +1,13 @@
 // Host side of surface rotation and transposition: the layout family of the
 // source, the checks of the destination, and the launch.
-#include "zt_z2i_rotate.h"
+#include "host/zt_z2i_rotate.h"
 
 #include <cstdint>
 
-#include "zt_z2i_byte_range.h"
-#include "zt_z2i_class.h"
-#include "zt_z2i_functions_internal.h"
-#include "zt_z2i_log.h"
+#include "host/zt_z2i_byte_range.h"
+#include "host/zt_z2i_class.h"
+#include "host/zt_z2i_functions_internal.h"
+#include "host/zt_z2i_log.h"
 
 namespace ztg2d {
 

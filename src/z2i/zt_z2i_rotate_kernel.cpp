@@ -1,8 +1,8 @@
 // Kernels of surface rotation and transposition, and their launches.
-#include "zt_z2i_plain_kernel.h"
-#include "zt_z2i_kernel_template_rotate.h"
-#include "zt_z2i_launch.h"
-#include "zt_z2i_rotate.h"
+#include "host/zt_z2i_plain.h"
+#include "device/zt_z2i_rotate_specialised.h"
+#include "host/zt_z2i_launch.h"
+#include "host/zt_z2i_rotate.h"
 
 namespace ztg2d {
 

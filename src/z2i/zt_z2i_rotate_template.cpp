@@ -1,6 +1,7 @@
 // The rotation kernel instances of the specialised surface classes.
-#include "zt_z2i_kernel_template_rotate.h"
-#include "zt_z2i_rotate.h"
+#include "common/zt_z2i_axes.h"
+#include "device/zt_z2i_rotate_specialised.h"
+#include "host/zt_z2i_rotate.h"
 
 namespace ztg2d {
 
@@ -12,12 +13,10 @@ ztError_t rotateTemplateLaunch(int, int rot, const channelDescription_st& src, c
                  rotateTemplate<kFormat, ztg2dRotationLeft90Degree>>(rot, src, dst, stream);
 }
 
-#define ZT_ROTATE_TEMPLATE_INSTANCE(F)                                                                        \
-    template ztError_t rotateTemplateLaunch<F>(int, int, const channelDescription_st&,                     \
-                                               const channelDescription_st&, ztStream_t);
-ZT_ROTATE_TEMPLATE_INSTANCE(ztg2dFormatRGBA8888)
-ZT_ROTATE_TEMPLATE_INSTANCE(ztg2dFormatI420)
-ZT_ROTATE_TEMPLATE_INSTANCE(ztg2dFormatNV12)
+#define ZT_ROTATE_TEMPLATE_INSTANCE(N)                                                                        \
+    template ztError_t rotateTemplateLaunch<ztg2dFormat##N>(int, int, const channelDescription_st&,           \
+                                                            const channelDescription_st&, ztStream_t);
+ZT_AXIS_CLASS_FORMATS(ZT_ROTATE_TEMPLATE_INSTANCE)
 #undef ZT_ROTATE_TEMPLATE_INSTANCE
 
 }  // namespace ztg2d

@@ -1,8 +1,8 @@
 // Buffer size and alignment queries of a format and tiling.
 #include <cstdint>
 
-#include "zt_z2i_functions_internal.h"
-#include "zt_z2i_log.h"
+#include "host/zt_z2i_functions_internal.h"
+#include "host/zt_z2i_log.h"
 
 namespace ztg2d {
 

@@ -1,10 +1,10 @@
 // RGBA8888 surfaces. The specialised operations replace the base versions
 // as they land; until then the base class serves every operation.
-#include "zt_z2i_class.h"
-#include "zt_z2i_draw.h"
-#include "zt_z2i_rotate.h"
-#include "zt_z2i_overlay.h"
-#include "zt_z2i_template_blit.h"
+#include "host/zt_z2i_class.h"
+#include "host/zt_z2i_draw.h"
+#include "host/zt_z2i_rotate.h"
+#include "host/zt_z2i_overlay.h"
+#include "host/zt_z2i_blit_specialised.h"
 
 ztg2dSurfaceRGBA8888::ztg2dSurfaceRGBA8888(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBaseRGBA(pResdesc) {}
 ztg2dSurfaceRGBA8888::~ztg2dSurfaceRGBA8888() = default;
@@ -26,8 +26,8 @@ static constexpr ztg2d::BicubicSampler<ztg2dFormatRGBA8888> bicubic_sampler{};
 static constexpr ztg2d::AssignValue<ztg2dFormatRGBA8888> assign_value{};
 
 ztError_t ztg2dSurfaceRGBA8888::blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
-    return ztg2d::templateBlit<ztg2dFormatRGBA8888>(*this, dest, pParamDesc, bilinear_sampler, nearest_sampler, bicubic_sampler,
-                                            assign_value);
+    return ztg2d::templateBlit<ztg2dFormatRGBA8888>(*this, dest, pParamDesc, assign_value, bilinear_sampler, nearest_sampler,
+                                       bicubic_sampler);
 }
 
 ztError_t ztg2dSurfaceRGBA8888::rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) {

@@ -3,18 +3,18 @@
 #include <cstdint>
 #include <new>
 
-#include "zt_z2i_byte_range.h"
-#include "zt_z2i_class.h"
-#include "zt_z2i_blit.h"
-#include "zt_z2i_draw.h"
-#include "zt_z2i_functions_internal.h"
-#include "zt_z2i_block.h"
-#include "zt_z2i_fill.h"
-#include "zt_z2i_log.h"
-#include "zt_z2i_perf.h"
-#include "zt_z2i_rotate.h"
-#include "zt_z2i_overlay.h"
-#include "zt_z2i_types_internal.h"
+#include "host/zt_z2i_byte_range.h"
+#include "host/zt_z2i_class.h"
+#include "host/zt_z2i_blit.h"
+#include "host/zt_z2i_draw.h"
+#include "host/zt_z2i_functions_internal.h"
+#include "device/zt_z2i_block.h"
+#include "host/zt_z2i_fill.h"
+#include "host/zt_z2i_log.h"
+#include "host/zt_z2i_perf.h"
+#include "host/zt_z2i_rotate.h"
+#include "host/zt_z2i_overlay.h"
+#include "common/zt_z2i_types_internal.h"
 
 ztg2dSurfaceBase::ztg2dSurfaceBase(const ztg2dSurfResourceDesc* pResdesc)
     : _handle_buffer_self(false),
@@ -159,7 +159,7 @@ ztError_t ztg2dSurfaceBase::fill(ztg2dSurfFillParamDesc* pParamDesc) {
     // fills nothing; so does a surface without usable planes.
     if (ztg2d::imgutils::RectangleEmpty(rect) || !ztg2d::imgutils::SurfaceUsable(*this)) return ztSuccess;
     return ztg2d::launchFill(layout, pixel_size, _stream, src, rect, col, blend,
-                             ztg2d::clipWidthFor(layout, merged_rect_width));
+                             ztg2d::blocksPerRow(layout, merged_rect_width));
 }
 
 ztg2dSurfaceBase* generateSurface(const ztg2dSurfResourceDesc* pResdesc) {

@@ -1,5 +1,5 @@
 // Intermediate class of the packed RGBA surfaces.
-#include "zt_z2i_class.h"
+#include "host/zt_z2i_class.h"
 
 ztg2dSurfaceBaseRGBA::ztg2dSurfaceBaseRGBA(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBase(pResdesc) {}
 ztg2dSurfaceBaseRGBA::~ztg2dSurfaceBaseRGBA() = default;

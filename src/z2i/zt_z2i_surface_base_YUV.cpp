@@ -1,5 +1,5 @@
 // Intermediate classes of the YUV surfaces, by plane count.
-#include "zt_z2i_class.h"
+#include "host/zt_z2i_class.h"
 
 ztg2dSurfaceBaseYUV::ztg2dSurfaceBaseYUV(const ztg2dSurfResourceDesc* pResdesc) : ztg2dSurfaceBase(pResdesc) {}
 ztg2dSurfaceBaseYUV::~ztg2dSurfaceBaseYUV() = default;

@@ -23,10 +23,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "zt_z2i_class.h"
-#include "zt_z2i_functions_internal.h"
+#include "host/zt_z2i_class.h"
+#include "host/zt_z2i_functions_internal.h"
 #include "zt_z2i_types.h"
-#include "zt_z2i_types_internal.h"
+#include "common/zt_z2i_types_internal.h"
 
 #include "guarded_region.h"
 

@@ -30,7 +30,7 @@
 #if defined(ZT_TEST_ASAN)
 #include <sanitizer/common_interface_defs.h>
 #endif
-#include "zt_z2i_log.h"
+#include "host/zt_z2i_log.h"
 #include "zt_z2i_types.h"
 #include "ztlog.h"
 #include "ztruntime.h"

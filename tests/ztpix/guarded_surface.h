@@ -21,7 +21,7 @@
 #include <cstring>
 #include <vector>
 
-#include "zt_z2i_pixel.h"
+#include "device/zt_z2i_pixel.h"
 #include "zt_z2i_types.h"
 
 namespace zttest {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "zt_z2i_functions_internal.h"
+#include "host/zt_z2i_functions_internal.h"
 #include "zt_z2i_types.h"
 #include "ztpix_log_capture.h"
 

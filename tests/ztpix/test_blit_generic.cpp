@@ -13,7 +13,7 @@
 #include "blit_test_util.h"
 #include "plane_image.h"
 #include "ztpix_log_capture.h"
-#include "zt_z2i_log.h"
+#include "host/zt_z2i_log.h"
 
 namespace {
 

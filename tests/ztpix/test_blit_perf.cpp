@@ -18,8 +18,8 @@
 
 #include "blit_test_util.h"
 #include "surface_over.h"
-#include "zt_z2i_class.h"
-#include "zt_z2i_perf.h"
+#include "host/zt_z2i_class.h"
+#include "host/zt_z2i_perf.h"
 #include "ztpix_log_capture.h"
 
 namespace {

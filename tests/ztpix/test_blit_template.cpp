@@ -14,7 +14,7 @@
 
 #include "blit_test_util.h"
 #include "plane_image.h"
-#include "zt_z2i_class.h"
+#include "host/zt_z2i_class.h"
 
 namespace {
 

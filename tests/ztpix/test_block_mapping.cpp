@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "zt_z2i_block.h"
+#include "device/zt_z2i_block.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST(LaunchDivisor, EveryNumeratorOfAFrameForCommonWidths) {
 // work item of a rectangle with an offset.
 TEST(LaunchDivisor, BlockOriginsMatchTheDividingForm) {
     const ztg2dRectangle_st clip{{3, 5}, {3 + 1919, 5 + 1079}};
-    const uint32_t perRow = ztg2d::clipWidthFor(ztg2d::pixel::Layout::C420, 1920);
+    const uint32_t perRow = ztg2d::blocksPerRow(ztg2d::pixel::Layout::C420, 1920);
     const ztg2d::LaunchDivisor v = launchDivisor(perRow);
     for (uint32_t t = 0; t < perRow * 540u; ++t) {
         const ztg2d::BlockOrigin a = ztg2d::blockOrigin<ztg2d::pixel::Layout::C420>(t, perRow, clip);

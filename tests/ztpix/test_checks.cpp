@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ztpix_log_capture.h"
-#include "zt_z2i_functions_internal.h"
+#include "host/zt_z2i_functions_internal.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "ztpix_log_capture.h"
 #include "plane_image.h"
 #include "stream_gate.h"
-#include "zt_z2i_class.h"
+#include "host/zt_z2i_class.h"
 
 using ztpixtest::PlaneGroup;
 using zttest::TestSurface;

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "zt_z2i_format_check.h"
-#include "zt_z2i_functions_internal.h"
-#include "zt_z2i_types_internal.h"
+#include "common/zt_z2i_format_check.h"
+#include "host/zt_z2i_functions_internal.h"
+#include "common/zt_z2i_types_internal.h"
 
 namespace {
 

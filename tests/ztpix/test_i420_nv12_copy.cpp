@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "blit_test_util.h"
-#include "zt_z2i_class.h"
+#include "host/zt_z2i_class.h"
 
 namespace {
 

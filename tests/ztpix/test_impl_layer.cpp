@@ -18,7 +18,7 @@
 #include "guarded_region.h"
 #include "stream_gate.h"
 #include "surface_over.h"
-#include "zt_z2i_class.h"
+#include "host/zt_z2i_class.h"
 #include "ztpix_log_capture.h"
 
 namespace {

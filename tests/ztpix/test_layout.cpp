@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "zt_z2i_functions_internal.h"
+#include "host/zt_z2i_functions_internal.h"
 #include "ztpix_log_capture.h"
 
 namespace {

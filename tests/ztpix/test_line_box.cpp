@@ -10,8 +10,8 @@
 
 #include "plane_image.h"
 #include "ztpix_log_capture.h"
-#include "zt_z2i_class.h"
-#include "zt_z2i_draw.h"
+#include "host/zt_z2i_class.h"
+#include "host/zt_z2i_draw.h"
 
 using ztpixtest::WriteMask;
 using zttest::TestSurface;

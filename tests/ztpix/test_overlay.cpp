@@ -14,7 +14,7 @@
 #include "blit_test_util.h"
 #include "plane_image.h"
 #include "ztpix_log_capture.h"
-#include "zt_z2i_kernel_template_overlay.h"
+#include "host/zt_z2i_overlay_specialised.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "plane_image.h"
 #include "stream_gate.h"
-#include "zt_z2i_blend.h"
-#include "zt_z2i_pixel.h"
+#include "device/zt_z2i_blend.h"
+#include "device/zt_z2i_pixel.h"
 
 using ztpixtest::PlaneGroup;
 using zttest::TestSurface;

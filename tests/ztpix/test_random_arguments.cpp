@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
-#include "zt_z2i_class.h"
-#include "zt_z2i_functions_internal.h"
+#include "host/zt_z2i_class.h"
+#include "host/zt_z2i_functions_internal.h"
 #include "zt_z2i_types.h"
-#include "zt_z2i_types_internal.h"
+#include "common/zt_z2i_types_internal.h"
 #include "guarded_planes.h"
 #include "guarded_region.h"
 #include "plain_transform_test_util.h"

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "zt_z2i_class.h"
-#include "zt_z2i_pixel.h"
+#include "host/zt_z2i_class.h"
+#include "device/zt_z2i_pixel.h"
 #include "zt_z2i_types.h"
 #include "ztruntime.h"
 

@@ -15,7 +15,7 @@
 
 #include "guarded_region.h"
 #include "surface_over.h"
-#include "zt_z2i_class.h"
+#include "host/zt_z2i_class.h"
 #include "zt_z2i_types.h"
 #include "ztpix_log_capture.h"
 #include "ztruntime.h"

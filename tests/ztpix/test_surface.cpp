@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ztpix_log_capture.h"
-#include "zt_z2i_class.h"
-#include "zt_z2i_functions_internal.h"
+#include "host/zt_z2i_class.h"
+#include "host/zt_z2i_functions_internal.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "zt_z2i_class.h"
-#include "zt_z2i_functions_internal.h"
+#include "host/zt_z2i_class.h"
+#include "host/zt_z2i_functions_internal.h"
 #include "ztpix_log_capture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "zt_z2i_log.h"
+#include "host/zt_z2i_log.h"
 #include "ztlog.h"
 
 namespace ztpixtest {

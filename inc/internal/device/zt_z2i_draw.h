@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "zt_z2i_block.h"
-#include "zt_z2i_launch.h"
+#include "device/zt_z2i_block.h"
 
 namespace ztg2d {
 
@@ -180,14 +179,5 @@ __global__ void DrawBoxKernel422(ZT_DRAW_BOX_KERNEL_PARAMS);
 __global__ void DrawBoxKernel440(ZT_DRAW_BOX_KERNEL_PARAMS);
 __global__ void DrawBoxKernel411(ZT_DRAW_BOX_KERNEL_PARAMS);
 __global__ void DrawBoxKernel410(ZT_DRAW_BOX_KERNEL_PARAMS);
-
-// Queue the line or box kernel of `layout` for `size` work items; return the
-// runtime's status of the launch.
-ztError_t launchDrawLine(pixel::Layout layout, uint32_t size, ztStream_t stream, const channelDescription_st& src,
-                         ztg2dPoint_st start, ztg2dPoint_st end, const ztg2dRectangle_st& clip,
-                         ztg2dColor64_st color, ztg2dBlend_enum blend, uint32_t thick, uint32_t clipwidth);
-ztError_t launchDrawBox(pixel::Layout layout, uint32_t size, ztStream_t stream, const channelDescription_st& src,
-                        const ztg2dRectangle_st& clip, ztg2dRectangle_st* rectangle, uint32_t num, uint32_t thick,
-                        ztg2dColor64_st color, ztg2dBlend_enum blend, uint32_t clipwidth);
 
 }  // namespace ztg2d

@@ -8,10 +8,10 @@
 #include <cstdint>
 
 #include "ztruntime.h"
-#include "zt_z2i_byte_range.h"
-#include "zt_z2i_pixel.h"
+#include "device/zt_z2i_pixel.h"
+#include "host/zt_z2i_byte_range.h"
 #include "zt_z2i_types.h"
-#include "zt_z2i_types_internal.h"
+#include "common/zt_z2i_types_internal.h"
 
 class ztg2dSurfaceBase;
 
@@ -38,7 +38,7 @@ bool copiesAsI420NV12(const channelDescription& src, const channelDescription& d
 ztError_t copyI420NV12(ztg2dSurfaceBase& surface, const channelDescription& src, const channelDescription& dst);
 
 // The blit kernels' arguments, in their parameter order.
-struct BlitLaunch {
+struct BlitArguments {
     channelDescription_st src;
     channelDescription_st dst;
     AffineMatrix scale;
@@ -61,13 +61,13 @@ __attribute__((visibility("hidden"))) ztError_t checkBlit(ztg2dSurfaceBase& src,
 // destination rectangle and sub-rectangle) and fills the kernel arguments
 // but pixel_size; ztErrorInvalidValue when the region is empty.
 __attribute__((visibility("hidden"))) ztError_t prepareBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase& dst, const ztg2dSurfFilterBlitParamDesc& p,
-                      BlitLaunch& a);
+                      BlitArguments& a);
 
 // The two above for a caller's request: a null destination or record is
 // ztErrorInvalidParameter.
 __attribute__((visibility("hidden"))) ztError_t checkAndPrepareBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest,
                                                                    ztg2dSurfFilterBlitParamDesc* pParamDesc,
-                                                                   ztg2dSurfFilterBlitParamDesc& p, BlitLaunch& a);
+                                                                   ztg2dSurfFilterBlitParamDesc& p, BlitArguments& a);
 
 // Bytes from the start of plane p of a surface to the end of the samples
 // of its last row.
@@ -153,10 +153,10 @@ private:
 // The launches below return the runtime's status of the launch.
 
 // Queues the generic blit kernel of the destination's chroma layout.
-ztError_t launchBlit(pixel::Layout layout, const BlitLaunch& args, ztStream_t stream);
+ztError_t launchBlit(pixel::Layout layout, const BlitArguments& args, ztStream_t stream);
 
 // Queues the normalising blit kernel (one work item per region pixel).
-ztError_t launchNormalizeBlit(const BlitLaunch& args, const normalize_arg& normalize, ztStream_t stream);
+ztError_t launchNormalizeBlit(const BlitArguments& args, const normalize_arg& normalize, ztStream_t stream);
 
 // Queues the I420 -> NV12 copy for an I420 source, the NV12 -> I420 copy
 // otherwise, one work item per destination pixel.

@@ -8,14 +8,12 @@
 // class format and blend.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "zt_device.h"
-#include "zt_z2i_block.h"
-#include "zt_z2i_class.h"
-#include "zt_z2i_kernel_template.h"
-#include "zt_z2i_pixel.h"
+#include "device/zt_z2i_block.h"
+#include "device/zt_z2i_pixel.h"
+#include "device/zt_z2i_specialised.h"
 
 namespace ztg2d {
 
@@ -69,47 +67,4 @@ __global__ void OverlayTemplate(channelDescription_st src, channelDescription_st
         overlayTemplateBlock<srcformat, dstformat, blend>(src, dst, dst_rect_width, size, sr, dr);
 }
 
-// The launchers of the overlay instances of one class format and blend for
-// every destination value, indexed by templateDstIndex. Defined and instantiated by the
-// generated units.
-template <int SRC, int BLEND>
-struct OverlayInstances {
-    static const std::array<OverlayTemplateHandle, kTemplateDstCount> handle;
-};
-
 }  // namespace ztg2d
-
-// Selectors declared beside the surface classes.
-
-template <int src, int dst>
-ztg2d::OverlayTemplateHandle ChooseBlendOverlay(ztg2dBlend blend) {
-    constexpr int i = ztg2d::templateDstIndex(dst);
-    switch (blend) {
-        case ztg2dBlendDstIn: return ztg2d::OverlayInstances<src, ztg2dBlendDstIn>::handle[i];
-        case ztg2dBlendAdditive: return ztg2d::OverlayInstances<src, ztg2dBlendAdditive>::handle[i];
-        case ztg2dBlendSrcOver: return ztg2d::OverlayInstances<src, ztg2dBlendSrcOver>::handle[i];
-        case ztg2dBlendSrcIn: return ztg2d::OverlayInstances<src, ztg2dBlendSrcIn>::handle[i];
-        case ztg2dBlendDstOver: return ztg2d::OverlayInstances<src, ztg2dBlendDstOver>::handle[i];
-        default: return ztg2d::OverlayInstances<src, ztg2dBlendNone>::handle[i];
-    }
-}
-
-namespace ztg2d {
-
-template <int SRC>
-struct ChooseBlendOverlayOf {
-    template <int DST>
-    static constexpr auto at() {
-        return &ChooseBlendOverlay<SRC, DST>;
-    }
-};
-
-}  // namespace ztg2d
-
-template <int src>
-ztg2d::OverlayTemplateHandle ChooseDstFormatOverlay(ztg2dFormat dst, ztg2dBlend blend) {
-    using Chooser = ztg2d::OverlayTemplateHandle (*)(ztg2dBlend);
-    static constexpr std::array<Chooser, ztg2d::kTemplateDstCount> kChoosers =
-        ztg2d::destinationTable<Chooser, ztg2d::ChooseBlendOverlayOf<src>>();
-    return kChoosers[ztg2d::templateDstIndex(dst)](blend);
-}

@@ -14,7 +14,7 @@
 
 #include "zt_device.h"
 #include "zt_z2i_types.h"
-#include "zt_z2i_unaligned.h"
+#include "device/zt_z2i_unaligned.h"
 
 namespace ztg2d {
 namespace pixel {

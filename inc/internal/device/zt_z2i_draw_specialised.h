@@ -4,27 +4,12 @@
 // tests and the block mapping of the generic kernels.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <utility>
 
-#include "zt_z2i_kernel_draw.h"
-#include "zt_z2i_kernel_template.h"
+#include "device/zt_z2i_draw.h"
+#include "device/zt_z2i_specialised.h"
 
 namespace ztg2d {
-
-// The blends with an instance, in the order of the instance tables.
-inline constexpr ztg2dBlend_enum kTemplateDrawBlends[] = {ztg2dBlendNone,   ztg2dBlendSrcOver, ztg2dBlendDstOver,
-                                                          ztg2dBlendSrcIn,  ztg2dBlendDstIn,   ztg2dBlendAdditive};
-inline constexpr size_t kTemplateDrawBlendCount = sizeof(kTemplateDrawBlends) / sizeof(kTemplateDrawBlends[0]);
-
-// Index of the instance that serves `blend`: Clear and every value without a
-// name of its own go to None.
-inline size_t templateDrawBlendIndex(int blend) {
-    for (size_t i = 0; i < kTemplateDrawBlendCount; ++i)
-        if (kTemplateDrawBlends[i] == blend) return i;
-    return 0;
-}
 
 // ---------------------------------------------------------------------------
 // Painting

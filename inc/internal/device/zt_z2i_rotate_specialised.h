@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "zt_device.h"
-#include "zt_z2i_plain_kernel.h"
-#include "zt_z2i_rotate.h"
+#include "device/zt_z2i_plain.h"
+#include "device/zt_z2i_rotate.h"
 #include "zt_z2i_types.h"
 
 namespace ztg2d {

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "zt_z2i_pixel.h"
-#include "zt_z2i_types_internal.h"
+#include "device/zt_z2i_pixel.h"
+#include "common/zt_z2i_types_internal.h"
 
 namespace ztg2d {
 namespace formatcheck {

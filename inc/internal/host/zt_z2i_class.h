@@ -9,7 +9,7 @@
 
 #include "ztruntime.h"
 #include "zt_z2i_types.h"
-#include "zt_z2i_types_internal.h"
+#include "common/zt_z2i_types_internal.h"
 
 class ztg2dSurfaceBase {
 public:
@@ -152,8 +152,8 @@ using BlitTemplateHandle = ztError_t (*)(dim3 grid, dim3 block, ztStream_t strea
 }  // namespace ztg2d
 
 // The instance of sampler T, writer U, class format `src` and destination
-// value `dst` (-1 or 0 to 51) for `blend`: 2, 17, 19, 32 and 49 select their
-// own, every other value None (zt_z2i_kernel_template.h).
+// value `dst` (-1 or 0 to 51) for `blend`: each compiled blend
+// (ZT_AXIS_BLENDS, common/zt_z2i_axes.h) selects its own, every other value None.
 template <typename T, typename U, int src, int dst>
 ztg2d::BlitTemplateHandle<T, U> ChooseBlendBlit(ztg2dBlend blend);
 
@@ -175,8 +175,8 @@ using OverlayTemplateHandle = ztError_t (*)(dim3 grid, dim3 block, ztStream_t st
 }  // namespace ztg2d
 
 // The overlay instance of class format `src` and destination value `dst` (-1
-// or 0 to 51) for `blend`: 2, 17, 19, 32 and 49 select their own, every
-// other value None (zt_z2i_kernel_template_overlay.h).
+// or 0 to 51) for `blend`: each compiled blend (ZT_AXIS_BLENDS,
+// common/zt_z2i_axes.h) selects its own, every other value None.
 template <int src, int dst>
 ztg2d::OverlayTemplateHandle ChooseBlendOverlay(ztg2dBlend blend);
 

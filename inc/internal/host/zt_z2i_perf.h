@@ -9,7 +9,7 @@
 
 #include "zt_device.h"
 #include "zt_z2i_types.h"
-#include "zt_z2i_types_internal.h"
+#include "common/zt_z2i_types_internal.h"
 
 class ztg2dSurfaceBase;
 

@@ -6,31 +6,47 @@
 #include <array>
 #include <utility>
 
-#include "zt_z2i_class.h"
-#include "zt_z2i_draw.h"
-#include "zt_z2i_functions_internal.h"
-#include "zt_z2i_kernel_template_draw.h"
+#include "common/zt_z2i_axes.h"
+#include "host/zt_z2i_class.h"
+#include "host/zt_z2i_draw.h"
+#include "host/zt_z2i_functions_internal.h"
+#include "host/zt_z2i_instances.h"
+#include "host/zt_z2i_launch.h"
+#include "device/zt_z2i_draw_specialised.h"
 
 namespace ztg2d {
 
 namespace specialised {
 
-// Launchers of the instances of one kernel template for format F, in the
-// order of kTemplateDrawBlends.
-template <int F, size_t... I>
-constexpr auto fillLaunchers(std::index_sequence<I...>) {
-    return std::array{&Launcher<FillTemplate<F, kTemplateDrawBlends[I], kTemplateColorStd>>::launch...};
-}
-template <int F, size_t... I>
-constexpr auto lineLaunchers(std::index_sequence<I...>) {
-    return std::array{&Launcher<DrawLineTemplate<F, kTemplateDrawBlends[I], kTemplateColorStd>>::launch...};
-}
-template <int F, size_t... I>
-constexpr auto boxLaunchers(std::index_sequence<I...>) {
-    return std::array{&Launcher<DrawBoxTemplate<F, kTemplateDrawBlends[I], kTemplateColorStd>>::launch...};
-}
+// Launchers of the instances of one kernel template for format F, one per
+// compiled blend (blendTable).
+template <int F>
+struct FillLaunchers {
+    template <int B>
+    static constexpr auto at() {
+        return &Launcher<FillTemplate<F, static_cast<ztg2dBlend>(B), kTemplateColorStd>>::launch;
+    }
+};
+template <int F>
+struct LineLaunchers {
+    template <int B>
+    static constexpr auto at() {
+        return &Launcher<DrawLineTemplate<F, static_cast<ztg2dBlend>(B), kTemplateColorStd>>::launch;
+    }
+};
+template <int F>
+struct BoxLaunchers {
+    template <int B>
+    static constexpr auto at() {
+        return &Launcher<DrawBoxTemplate<F, static_cast<ztg2dBlend>(B), kTemplateColorStd>>::launch;
+    }
+};
 
-using Blends = std::make_index_sequence<kTemplateDrawBlendCount>;
+// The table of the launchers Make gives, in the order of axis::kBlends.
+template <typename Make>
+constexpr auto launchersByBlend() {
+    return blendTable<decltype(Make::template at<ztg2dBlendNone>()), Make>();
+}
 
 // Queues the instance of `launchers` that serves `blend` for n work items
 // (none when n is 0); returns the runtime's status of the launch.
@@ -38,7 +54,7 @@ template <typename Launchers, typename... A>
 ztError_t launchInstance(const Launchers& launchers, ztg2dBlend blend, uint32_t n, ztStream_t stream,
                          const A&... args) {
     if (n == 0) return ztSuccess;
-    return launchers[templateDrawBlendIndex(blend)](gridFor(n), blockFor(), stream, args...);
+    return launchers[axis::blendIndex(blend)](gridFor(n), blockFor(), stream, args...);
 }
 
 }  // namespace specialised
@@ -49,7 +65,7 @@ ztError_t SpecialisedDraw<Format>::fill(ztg2dSurfaceBase& surface, ztg2dSurfFill
     DrawTarget d;
     const ztError_t status = prepareDraw(surface, pParamDesc->dstRectangle, pParamDesc->blend, pParamDesc->color, d);
     if (status != ztSuccess || d.empty) return status;
-    static constexpr auto launchers = specialised::fillLaunchers<Format>(specialised::Blends{});
+    static constexpr auto launchers = specialised::launchersByBlend<specialised::FillLaunchers<Format>>();
     return specialised::launchInstance(launchers, d.blend,
                                        imgutils::AdjustBlock(d.width, d.height, static_cast<ztg2dFormat>(Format)),
                                        surface.stream(), d.src, d.rect, d.color);
@@ -61,7 +77,7 @@ template <int Format>
 ztError_t SpecialisedDraw<Format>::drawLine(ztg2dSurfaceBase& surface, ztg2dSurfLineParamDesc* pLineDesc) {
     return drawLineWith(surface, pLineDesc, false, [&](const DrawTarget& d) {
         if (d.empty) return ztSuccess;
-        static constexpr auto launchers = specialised::lineLaunchers<Format>(specialised::Blends{});
+        static constexpr auto launchers = specialised::launchersByBlend<specialised::LineLaunchers<Format>>();
         return specialised::launchInstance(launchers, d.blend, d.width * d.height, surface.stream(), d.src,
                                            pLineDesc->start, pLineDesc->end, pLineDesc->lineThickness, d.color,
                                            d.rect);
@@ -72,7 +88,7 @@ template <int Format>
 ztError_t SpecialisedDraw<Format>::drawBox(ztg2dSurfaceBase& surface, ztg2dSurfBoxParamDesc* pBoxDesc) {
     return drawBoxesWith(surface, surface.stream(), pBoxDesc, [&](const DrawTarget& d, ztg2dRectangle* boxes) {
         if (d.empty) return ztSuccess;
-        static constexpr auto launchers = specialised::boxLaunchers<Format>(specialised::Blends{});
+        static constexpr auto launchers = specialised::launchersByBlend<specialised::BoxLaunchers<Format>>();
         return specialised::launchInstance(launchers, d.blend,
                                            imgutils::AdjustBlock(d.width, d.height, static_cast<ztg2dFormat>(Format)),
                                            surface.stream(), d.src, d.rect, boxes, pBoxDesc->boxNum,

@@ -10,10 +10,10 @@
 #include <utility>
 
 #include "zt_device.h"
-#include "zt_z2i_blend.h"
-#include "zt_z2i_pixel.h"
+#include "device/zt_z2i_blend.h"
+#include "device/zt_z2i_pixel.h"
 #include "zt_z2i_types.h"
-#include "zt_z2i_types_internal.h"
+#include "common/zt_z2i_types_internal.h"
 
 namespace ztg2d {
 
@@ -216,7 +216,7 @@ inline bool blockLayoutFor(int format, pixel::Layout& layout) {
 }
 
 // Blocks per row of a rectangle `width` pixels wide.
-__host__ __device__ inline uint32_t clipWidthFor(pixel::Layout layout, uint32_t width) {
+__host__ __device__ inline uint32_t blocksPerRow(pixel::Layout layout, uint32_t width) {
     return width / kBlockShapes[static_cast<int>(layout)].w;
 }
 

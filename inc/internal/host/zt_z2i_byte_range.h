@@ -6,7 +6,7 @@
 #include <cinttypes>
 #include <cstdint>
 
-#include "zt_z2i_log.h"
+#include "host/zt_z2i_log.h"
 
 namespace ztg2d {
 

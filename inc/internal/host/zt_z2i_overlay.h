@@ -2,15 +2,15 @@
 // rectangle of the same size in a destination surface. Host side shared by
 // the base class (four run-time kernels, zt_z2i_overlay_kernel.cpp) and by
 // the NV12, RGBA8888 and I420 classes (one compiled kernel per source,
-// destination and blend, zt_z2i_kernel_template_overlay.h).
+// destination and blend, zt_z2i_overlay_specialised.h).
 #pragma once
 
 #include <cstdint>
 
-#include "zt_z2i_class.h"
-#include "zt_z2i_pixel.h"
+#include "host/zt_z2i_class.h"
+#include "device/zt_z2i_pixel.h"
 #include "zt_z2i_types.h"
-#include "zt_z2i_types_internal.h"
+#include "common/zt_z2i_types_internal.h"
 
 namespace ztg2d {
 

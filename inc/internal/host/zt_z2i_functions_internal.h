@@ -8,7 +8,7 @@
 
 #include "ztruntime.h"
 #include "zt_z2i_types.h"
-#include "zt_z2i_types_internal.h"
+#include "common/zt_z2i_types_internal.h"
 
 namespace ztg2d {
 namespace imgutils {

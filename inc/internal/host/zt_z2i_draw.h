@@ -9,6 +9,8 @@
 
 #include "ztruntime.h"
 #include "zt_z2i_types.h"
+#include "common/zt_z2i_types_internal.h"
+#include "device/zt_z2i_pixel.h"
 
 class ztg2dSurfaceBase;
 
@@ -108,5 +110,14 @@ struct SpecialisedDraw {
     static ztError_t drawLine(ztg2dSurfaceBase& surface, ztg2dSurfLineParamDesc* pLineDesc);
     static ztError_t drawBox(ztg2dSurfaceBase& surface, ztg2dSurfBoxParamDesc* pBoxDesc);
 };
+
+// Queue the line or box kernel of `layout` for `size` work items; return the
+// runtime's status of the launch.
+ztError_t launchDrawLine(pixel::Layout layout, uint32_t size, ztStream_t stream, const channelDescription_st& src,
+                         ztg2dPoint_st start, ztg2dPoint_st end, const ztg2dRectangle_st& clip,
+                         ztg2dColor64_st color, ztg2dBlend_enum blend, uint32_t thick, uint32_t clipwidth);
+ztError_t launchDrawBox(pixel::Layout layout, uint32_t size, ztStream_t stream, const channelDescription_st& src,
+                        const ztg2dRectangle_st& clip, ztg2dRectangle_st* rectangle, uint32_t num, uint32_t thick,
+                        ztg2dColor64_st color, ztg2dBlend_enum blend, uint32_t clipwidth);
 
 }  // namespace ztg2d

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "zt_device.h"
-#include "zt_z2i_pixel.h"
+#include "device/zt_z2i_pixel.h"
 
 namespace ztg2d {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "zt_device.h"
-#include "zt_z2i_pixel.h"
+#include "device/zt_z2i_pixel.h"
 #include "zt_z2i_types.h"
-#include "zt_z2i_types_internal.h"
+#include "common/zt_z2i_types_internal.h"
 
 namespace ztg2d {
 

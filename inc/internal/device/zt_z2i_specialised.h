@@ -1,0 +1,286 @@
+// What the kernels specialised at build time for the NV12, RGBA8888 and I420
+// surface classes share: the colour form they pass around, the writing of
+// any destination format fixed at compile time, the reading of the three
+// class formats and the compiled blends.
+//
+// Everything a work item decides per pixel in the generic kernels (source
+// format, destination format, blend, sampler) is a template argument here,
+// so an instance contains no switch on any of them.
+#pragma once
+
+#include <cstdint>
+
+#include "zt_device.h"
+#include "zt_z2i_types.h"
+#include "common/zt_z2i_types_internal.h"
+#include "device/zt_z2i_block.h"
+#include "device/zt_z2i_pixel.h"
+
+namespace ztg2d {
+
+// The parts of an instance (sampler, blend and store of a block) are
+// compiled into its body. Sanitizer builds (ZT_NO_FLATTEN) compile each part
+// once per unit and call it instead: instrumented, the expanded instances
+// take many times as long to compile, and their speed does not matter there.
+#ifdef ZT_NO_FLATTEN
+#define ZT_INLINE_UNLESS_NO_FLATTEN __attribute__((noinline))
+#else
+#define ZT_INLINE_UNLESS_NO_FLATTEN __forceinline__
+#endif
+
+// One colour in the 16-bit-per-channel form: colour left-aligned, 65535 is
+// opaque. What a sampler gives, a blend combines and a writer takes.
+using SinglePixel = ztg2dColor64_st;
+
+// The template kernels convert between YUV and RGB with BT.601 limited range
+// only.
+constexpr ztg2dColorStd kTemplateColorStd = ztg2dColorStdBT601LimitRange;
+
+// ---------------------------------------------------------------------------
+// Formats fixed at compile time
+// ---------------------------------------------------------------------------
+
+// Pixel (x, y) of the format `d` describes, limited range; a subsampled
+// pixel with its block's chroma.
+template <pixel::Layout L>
+__device__ ZT_INLINE_UNLESS_NO_FLATTEN SinglePixel readTemplatePixel(const pixel::FormatDesc* d, const channelDescription_st& cd,
+                                                          uint32_t x, uint32_t y) {
+    return pixel::readPixel(d, cd, x, y, kTemplateColorStd);
+}
+
+// Stores the block of layout L at (x, y) in the format `d` describes,
+// colours row by row: every pixel's own value (luma), and the chroma of a
+// subsampled block once, from the rounded average of its colours (a tree of
+// pairs for 4:1:0). Limited range.
+template <pixel::Layout L>
+__device__ ZT_INLINE_UNLESS_NO_FLATTEN void storeTemplateBlock(const pixel::FormatDesc* d, const channelDescription_st& cd,
+                                                    uint32_t x, uint32_t y, const SinglePixel* c) {
+    using B = BlockShape<L>;
+    if constexpr (L == pixel::Layout::Pixel)
+        pixel::writePixel(d, cd, x, y, c[0], kTemplateColorStd);
+    else
+        pixel::writeYuvBlock<B::w, B::h, pixel::Average16::PairTree>(cd, *d, x, y, c, kTemplateColorStd);
+}
+
+// The format F as the template kernels read and write it. Formats without a
+// writer (47 to 49) and values outside 0 to 51 are not writable: their
+// instances have empty bodies.
+template <int F>
+struct TemplateFormat {
+    static constexpr bool kWritable = F >= 0 && F < pixel::kFormatCount && pixel::table::kFormats[F].writable;
+    static constexpr const pixel::FormatDesc& desc() { return pixel::table::kFormats[kWritable ? F : 0]; }
+    static constexpr pixel::Layout kLayout = desc().layout;
+    using Block = BlockShape<kLayout>;
+    static constexpr uint32_t kPixels = Block::w * Block::h;
+    static constexpr bool kHasAlpha = desc().kind == pixel::Kind::Packed && desc().field[3].bits != 0;
+
+    __device__ static __forceinline__ SinglePixel read(const channelDescription_st& cd, uint32_t x, uint32_t y) {
+        return readTemplatePixel<kLayout>(&desc(), cd, x, y);
+    }
+    __device__ static __forceinline__ void store(const channelDescription_st& cd, uint32_t x, uint32_t y,
+                                                 const SinglePixel* c) {
+        storeTemplateBlock<kLayout>(&desc(), cd, x, y, c);
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Source pixels of the three class formats
+// ---------------------------------------------------------------------------
+
+// The stored components of a source pixel of class format SRC, which the
+// samplers filter: the four bytes of an RGBA8888 word (R, G, B, A), or the
+// 8-bit Y, U, V of an I420 or NV12 pixel with the chroma of its 2 x 2 block.
+// Coordinates must lie inside the surface; index arithmetic is unsigned
+// 32-bit.
+template <int SRC>
+struct SourcePixel {
+    static_assert(SRC == ztg2dFormatRGBA8888 || SRC == ztg2dFormatI420 || SRC == ztg2dFormatNV12,
+                  "the template kernels read RGBA8888, I420 and NV12 sources");
+    static constexpr int kComponents = SRC == ztg2dFormatRGBA8888 ? 4 : 3;
+
+    __device__ static __forceinline__ void fetch(const channelDescription_st& s, uint32_t x, uint32_t y,
+                                                 uint32_t c[kComponents]) {
+        if constexpr (SRC == ztg2dFormatRGBA8888) {
+            const uint32_t w =
+                static_cast<const uint32_t*>(s.buffer[0])[y * static_cast<uint32_t>(s.stride[0] >> 2) + x];
+            for (int k = 0; k < 4; ++k) c[k] = (w >> (8 * k)) & 0xFFu;
+        } else {
+            c[0] = static_cast<const uint8_t*>(s.buffer[0])[y * static_cast<uint32_t>(s.stride[0]) + x];
+            const uint32_t cy = y >> 1, cx = x >> 1;
+            if constexpr (SRC == ztg2dFormatNV12) {
+                // The 16-bit element of the pair: U in its low byte, V in its high byte.
+                const uint8_t* uv = static_cast<const uint8_t*>(s.buffer[1]) +
+                                    2u * (cy * static_cast<uint32_t>(s.stride[1] >> 1) + cx);
+                c[1] = uv[0];
+                c[2] = uv[1];
+            } else {
+                c[1] = static_cast<const uint8_t*>(s.buffer[1])[cy * static_cast<uint32_t>(s.stride[1]) + cx];
+                c[2] = static_cast<const uint8_t*>(s.buffer[2])[cy * static_cast<uint32_t>(s.stride[2]) + cx];
+            }
+        }
+    }
+
+    // Components (filtered or not) to the colour form: RGBA8888 bytes
+    // left-aligned, alpha A8 x 257; Y, U, V by the limited-range formulas,
+    // opaque.
+    __device__ static __forceinline__ SinglePixel toPixel(const uint32_t c[kComponents]) {
+        if constexpr (SRC == ztg2dFormatRGBA8888)
+            return pixel::makeRGBA16(c[0] << 8, c[1] << 8, c[2] << 8, pixel::alphaTo16(c[3], 8));
+        else
+            return pixel::yuv8ToRGBA16(static_cast<int>(c[0]), static_cast<int>(c[1]), static_cast<int>(c[2]),
+                                       kTemplateColorStd);
+    }
+
+    __device__ static __forceinline__ SinglePixel read(const channelDescription_st& s, uint32_t x, uint32_t y) {
+        uint32_t c[kComponents];
+        fetch(s, x, y, c);
+        return toPixel(c);
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Compiled blends
+// ---------------------------------------------------------------------------
+
+// The arithmetic of compiled blend BLEND, an entry of ZT_AXIS_BLENDS
+// (common/zt_z2i_axes.h). Declared only: each entry defines its own below, and a
+// listed blend without one does not compile.
+template <int BLEND>
+struct TemplateBlend;
+
+// What a blend other than None reads: the alpha factor of the source, of the
+// destination, and the destination pixel (readsDestination<F>, F the
+// destination format). Alpha blends as the colour channels (B::channel).
+template <typename B, bool SrcAlpha, bool DstAlpha>
+struct TemplateBlendReads {
+    static constexpr bool kNone = false;
+    static constexpr bool kUsesSrcAlpha = SrcAlpha;
+    static constexpr bool kUsesDstAlpha = DstAlpha;
+    static constexpr bool kUsesGlobalAlpha = SrcAlpha || DstAlpha;
+    template <int F>
+    static constexpr bool readsDestination() {
+        return true;
+    }
+    __device__ static __forceinline__ uint32_t alpha(uint32_t s, uint32_t d, float srcAlpha, float dstAlpha) {
+        return B::channel(s, d, srcAlpha, dstAlpha);
+    }
+};
+
+// An alpha factor by its global-alpha mode: the pixel's own alpha (mode 0 and
+// any mode outside 0 to 2), the global value (1) or their product (2).
+__device__ __forceinline__ float templateAlpha(uint32_t mode, uint32_t value, uint32_t a16) {
+    const float own = static_cast<float>(a16) / 65535.0f;
+    const float global = static_cast<float>(value) / 255.0f;
+    return mode == 1 ? global : (mode == 2 ? own * global : own);
+}
+
+// A float channel result as a 16-bit value: truncated, saturated at 65535,
+// 0 below 0.
+__device__ __forceinline__ uint32_t saturate16(float v) {
+    return v >= 65535.0f ? 65535u : (v > 0.0f ? static_cast<uint32_t>(v) : 0u);
+}
+
+// None: the source replaces the destination, which is not read.
+template <>
+struct TemplateBlend<ztg2dBlendNone> {
+    static constexpr bool kNone = true;
+    static constexpr bool kUsesSrcAlpha = false;
+    static constexpr bool kUsesDstAlpha = false;
+    static constexpr bool kUsesGlobalAlpha = false;
+    template <int F>
+    static constexpr bool readsDestination() {
+        return false;
+    }
+};
+
+// SrcOver: (1 - srcAlpha) D + S.
+template <>
+struct TemplateBlend<ztg2dBlendSrcOver> : TemplateBlendReads<TemplateBlend<ztg2dBlendSrcOver>, true, false> {
+    __device__ static __forceinline__ uint32_t channel(uint32_t s, uint32_t d, float srcAlpha, float) {
+        return saturate16((1.0f - srcAlpha) * static_cast<float>(d) + static_cast<float>(s));
+    }
+};
+
+// DstOver: (1 - dstAlpha) S + D.
+template <>
+struct TemplateBlend<ztg2dBlendDstOver> : TemplateBlendReads<TemplateBlend<ztg2dBlendDstOver>, false, true> {
+    __device__ static __forceinline__ uint32_t channel(uint32_t s, uint32_t d, float, float dstAlpha) {
+        return saturate16((1.0f - dstAlpha) * static_cast<float>(s) + static_cast<float>(d));
+    }
+};
+
+// SrcIn: dstAlpha S. Only the destination's alpha is read, which a format
+// without alpha holds at 1.
+template <>
+struct TemplateBlend<ztg2dBlendSrcIn> : TemplateBlendReads<TemplateBlend<ztg2dBlendSrcIn>, false, true> {
+    template <int F>
+    static constexpr bool readsDestination() {
+        return TemplateFormat<F>::kHasAlpha;
+    }
+    __device__ static __forceinline__ uint32_t channel(uint32_t s, uint32_t, float, float dstAlpha) {
+        return saturate16(dstAlpha * static_cast<float>(s));
+    }
+};
+
+// DstIn: srcAlpha D.
+template <>
+struct TemplateBlend<ztg2dBlendDstIn> : TemplateBlendReads<TemplateBlend<ztg2dBlendDstIn>, true, false> {
+    __device__ static __forceinline__ uint32_t channel(uint32_t, uint32_t d, float srcAlpha, float) {
+        return saturate16(srcAlpha * static_cast<float>(d));
+    }
+};
+
+// Additive: colour S + D as integers, alpha (srcAlpha + dstAlpha) 65535.
+template <>
+struct TemplateBlend<ztg2dBlendAdditive> : TemplateBlendReads<TemplateBlend<ztg2dBlendAdditive>, true, true> {
+    __device__ static __forceinline__ uint32_t channel(uint32_t s, uint32_t d, float, float) {
+        return s + d > 65535u ? 65535u : s + d;
+    }
+    __device__ static __forceinline__ uint32_t alpha(uint32_t, uint32_t, float srcAlpha, float dstAlpha) {
+        return saturate16((srcAlpha + dstAlpha) * 65535.0f);
+    }
+};
+
+// S blended over D under BLEND (TemplateBlend<BLEND>) with the global alpha
+// `ga`. Every result saturates at 65535.
+template <int BLEND>
+__device__ ZT_INLINE_UNLESS_NO_FLATTEN SinglePixel blendTemplate(const SinglePixel& S, const SinglePixel& D,
+                                                     const ztg2dSurfSetAlphaParamDesc_st& ga) {
+    using B = TemplateBlend<BLEND>;
+    if constexpr (B::kNone) {
+        (void)D;
+        (void)ga;
+        return S;
+    } else {
+        float srcAlpha = 0.0f, dstAlpha = 0.0f;
+        if constexpr (B::kUsesSrcAlpha) srcAlpha = templateAlpha(ga.srcMode, ga.srcValue, S.rgba.A);
+        if constexpr (B::kUsesDstAlpha) dstAlpha = templateAlpha(ga.dstMode, ga.dstValue, D.rgba.A);
+        const uint32_t a = B::alpha(S.rgba.A, D.rgba.A, srcAlpha, dstAlpha);
+        return pixel::makeRGBA16(B::channel(S.rgba.R, D.rgba.R, srcAlpha, dstAlpha),
+                                 B::channel(S.rgba.G, D.rgba.G, srcAlpha, dstAlpha),
+                                 B::channel(S.rgba.B, D.rgba.B, srcAlpha, dstAlpha), a);
+    }
+}
+
+// Blends the block of destination format F at (x, y), whose source colours
+// `c` holds row by row, with the pixels under it, and stores it. Under None
+// neither the destination nor the global alpha is read.
+template <int F, int BLEND>
+__device__ __forceinline__ void blendStoreTemplate(const channelDescription_st& dst, uint32_t x, uint32_t y,
+                                                   SinglePixel* c) {
+    using Fmt = TemplateFormat<F>;
+    using B = TemplateBlend<BLEND>;
+    if constexpr (!B::kNone) {
+        const ztg2dSurfSetAlphaParamDesc_st ga = BlendGlobalAlpha;
+        for (uint32_t j = 0; j < Fmt::Block::h; ++j)
+            for (uint32_t i = 0; i < Fmt::Block::w; ++i) {
+                SinglePixel D = pixel::makeRGBA16(0, 0, 0, 0xFFFF);
+                if constexpr (B::template readsDestination<F>()) D = Fmt::read(dst, x + i, y + j);
+                SinglePixel& s = c[j * Fmt::Block::w + i];
+                s = blendTemplate<BLEND>(s, D, ga);
+            }
+    }
+    Fmt::store(dst, x, y, c);
+}
+
+}  // namespace ztg2d

@@ -1,4 +1,0 @@
-// Fill, line and box of the RGBA8888 class with their kernel instances.
-#include "zt_z2i_draw_specialised.h"
-
-template struct ztg2d::SpecialisedDraw<ztg2dFormatRGBA8888>;
