@@ -147,10 +147,11 @@ TEST(TiledConversion, ConvertsEveryLayoutAndLeavesPaddingUntouched) {
 }
 
 TEST(TiledConversion, AddressingExamples) {
-    // NV12, 8 x 4: luma row 1, column 5 comes from tiled byte 21.
+    // NV12, 8 x 4 (32 tiled bytes of luma, then a tile row of chroma): luma
+    // row 1, column 5 comes from tiled byte 21.
     {
-        GuardedBuffer src(48), dst(48);
-        for (int i = 0; i < 48; ++i) src.data()[i] = static_cast<unsigned char>(i);
+        GuardedBuffer src(64), dst(48);
+        for (int i = 0; i < 64; ++i) src.data()[i] = static_cast<unsigned char>(i);
         ASSERT_EQ(ztSurfaceConvertFromTiled(src.data(), 0, 0, ztg2dFormatTiledNV12, dst.data(), 0, ztg2dFormatNV12, 8,
                                             4, nullptr),
                   ztSuccess);
