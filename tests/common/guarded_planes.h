@@ -6,7 +6,7 @@
 // bytes on both sides (poisoned for AddressSanitizer, so stray reads show
 // too). Everything is driven by a random source R: std::mt19937, or any type
 // with members uniform(lo, hi) (inclusive), operator() (32 random bits) and
-// fill(bytes, n) (random contents, see GuardedRegion).
+// fill(bytes, n) (random contents, see GuardedAllocation).
 // No test framework is used here, so the fuzz target can include it.
 #pragma once
 
@@ -28,8 +28,7 @@
 #include "zt_z2i_types.h"
 #include "common/zt_z2i_types_internal.h"
 
-#include "guarded_region.h"
-
+#include "guarded_allocation.h"
 
 namespace zttest {
 
@@ -49,7 +48,7 @@ T pick(R& rng, std::initializer_list<T> values) {
     return *(values.begin() + uniform(rng, 0, static_cast<int>(values.size()) - 1));
 }
 
-using Region = ztpixtest::GuardedRegion;
+using ztpixtest::GuardedAllocation;
 
 // Bytes per row of a normalising blit's float plane per byte of stride.
 inline int floatFactor(int format) {
@@ -158,7 +157,7 @@ public:
                 int32_t stride = static_cast<int32_t>(line) + (chance(rng, 60) ? uniform(rng, 0, 7) : 0);
                 if (floats && (format_ == ztg2dFormatRGB888 || format_ == ztg2dFormatBGR888))
                     stride = (stride + 2) / 3 * 3;
-                regions_.push_back(std::make_unique<Region>(
+                regions_.push_back(std::make_unique<GuardedAllocation>(
                     static_cast<size_t>(stride) * static_cast<size_t>(rows) * static_cast<size_t>(factor), rng));
                 d.planeBuffer[p] = regions_.back()->data();
                 d.planeStride[p] = stride;
@@ -193,7 +192,7 @@ public:
                         bytes = std::max(bytes, offsets[p] + static_cast<size_t>(planeRows(desc, p, h)) *
                                                                  static_cast<size_t>(strides[p]) * factor);
             }
-            regions_.push_back(std::make_unique<Region>(bytes, rng));
+            regions_.push_back(std::make_unique<GuardedAllocation>(bytes, rng));
             d.buffer = chance(rng, 97) ? regions_.back()->data() : nullptr;
             // The size of the buffer as allocated: more than the packed size
             // for float planes and for planes placed with forceStepValue.
@@ -214,13 +213,11 @@ public:
     int32_t width() const { return handle_ != nullptr ? handle_->width() : 0; }
     int32_t height() const { return handle_ != nullptr ? handle_->height() : 0; }
     const std::string& text() const { return text_; }
-    bool guardsIntact() const {
-        for (const auto& r : regions_)
-            if (!r->guardsIntact()) return false;
-        return true;
-    }
-    // The planes' memory, guards included (GuardedRegion::visitAll).
-    const std::vector<std::unique_ptr<Region>>& regions() const { return regions_; }
+    // Where a guard of the surface's memory was hit; "" when none was.
+    std::string guardHit() const { return ztpixtest::firstGuardHit(regions_, "allocation"); }
+    bool guardsIntact() const { return guardHit().empty(); }
+    // The surface's memory, guards included (GuardedAllocation::visitAll).
+    const std::vector<std::unique_ptr<GuardedAllocation>>& regions() const { return regions_; }
     std::vector<std::vector<uint8_t>> snapshot() const {
         std::vector<std::vector<uint8_t>> s;
         for (const auto& r : regions_) s.push_back(r->contents());
@@ -229,7 +226,7 @@ public:
 
 private:
     int format_ = 0;
-    std::vector<std::unique_ptr<Region>> regions_;
+    std::vector<std::unique_ptr<GuardedAllocation>> regions_;
     ztg2dSurface_t handle_ = nullptr;
     ztError_t createStatus_ = ztSuccess;
     std::string text_;

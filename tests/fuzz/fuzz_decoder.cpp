@@ -40,11 +40,11 @@ namespace ztfuzz {
 
 namespace {
 
+using ztpixtest::GuardedAllocation;
 using zttest::chance;
 using zttest::describe;
 using zttest::GuardedSurface;
 using zttest::pick;
-using zttest::Region;
 using zttest::uniform;
 
 // Choices from the input bytes; past their end, from a generator seeded by
@@ -157,11 +157,12 @@ public:
         if (!concurrent_) (void)ztSurfaceSetGlobalAlpha(&zero, nullptr);
         std::vector<std::vector<uint8_t>> contents;
         for (size_t i = 0; i < pool_.size(); ++i) {
-            if (!pool_[i].surface->guardsIntact()) finding("guard of surface " + std::to_string(i) + " at the end");
+            if (!pool_[i].surface->guardsIntact())
+                finding("guard of surface " + std::to_string(i) + " at the end, " + pool_[i].surface->guardHit());
             for (auto& plane : pool_[i].surface->snapshot()) contents.push_back(std::move(plane));
         }
         for (const auto& r : kept_) {
-            if (!r->guardsIntact()) finding("guard of a buffer at the end");
+            if (!r->guardsIntact()) finding("guard of a buffer at the end: " + r->guardHit());
             contents.push_back(r->contents());
         }
         return contents;
@@ -254,7 +255,8 @@ private:
             finding(what + ": status " + std::to_string(status));
         if (concurrent_) return;
         for (size_t i = 0; i < pool_.size(); ++i)
-            if (!pool_[i].surface->guardsIntact()) finding(what + ": guard of surface " + std::to_string(i));
+            if (!pool_[i].surface->guardsIntact())
+                finding(what + ": guard of surface " + std::to_string(i) + ", " + pool_[i].surface->guardHit());
         for (int s : sources) {
             if (s == dst) continue;  // the same surface as source and destination
             if (pool_[static_cast<size_t>(s)].surface->snapshot() != before[static_cast<size_t>(s)])
@@ -623,8 +625,8 @@ private:
         const ztStream_t st = stream();
         os << a.form->name << " " << a.size.width << "x" << a.size.height << " srcStep " << a.srcStep << " dstStep "
            << a.dstStep << " selector " << a.selector << (nullSrc ? " null src" : "") << (nullDst ? " null dst" : "");
-        Region& src = keep(static_cast<size_t>(a.valid ? a.srcBytes : 64));
-        Region& dst = keep(static_cast<size_t>(a.valid ? a.dstBytes : 64));
+        GuardedAllocation& src = keep(static_cast<size_t>(a.valid ? a.srcBytes : 64));
+        GuardedAllocation& dst = keep(static_cast<size_t>(a.valid ? a.dstBytes : 64));
         begin(os);
         const auto srcBefore = src.contents(), dstBefore = dst.contents();
         const ztError_t status = note(a.form->name, a.form->call(nullSrc ? nullptr : src.data(), a.srcStep,
@@ -634,10 +636,7 @@ private:
         const bool refused = nullSrc || nullDst || !a.valid;
         if (status != (refused ? ztErrorInvalidParameter : ztSuccess) && !runtimeFailure(status))
             finding(os.str() + ": status " + std::to_string(status));
-        if (concurrent_) return;
-        if (!src.guardsIntact() || !dst.guardsIntact()) finding(os.str() + ": guard written");
-        if (src.contents() != srcBefore) finding(os.str() + ": source written");
-        if (refused && dst.contents() != dstBefore) finding(os.str() + ": refused call wrote");
+        if (!concurrent_) checkBuffers(os.str(), src, dst, srcBefore, dstBefore, refused);
     }
 
     void tiled(std::ostringstream& os, bool async) {
@@ -649,8 +648,8 @@ private:
            << " srcFormat " << a.srcFormat << " dstPadding " << a.dstPad << " dstFormat " << a.dstFormat << " src "
            << a.srcBytes << " bytes, dst " << a.dstBytes << " bytes" << (nullSrc ? " null src" : "")
            << (nullDst ? " null dst" : "");
-        Region& src = keep(a.srcBytes);
-        Region& dst = keep(a.dstBytes);
+        GuardedAllocation& src = keep(a.srcBytes);
+        GuardedAllocation& dst = keep(a.dstBytes);
         begin(os);
         const auto srcBefore = src.contents(), dstBefore = dst.contents();
         const ztError_t status =
@@ -661,10 +660,7 @@ private:
         const bool refused = a.refused || nullSrc || nullDst;
         if (status != (refused ? ztErrorInvalidValue : ztSuccess) && !runtimeFailure(status))
             finding(os.str() + ": status " + std::to_string(status));
-        if (concurrent_) return;
-        if (!src.guardsIntact() || !dst.guardsIntact()) finding(os.str() + ": guard written");
-        if (src.contents() != srcBefore) finding(os.str() + ": source written");
-        if (refused && dst.contents() != dstBefore) finding(os.str() + ": refused call wrote");
+        if (!concurrent_) checkBuffers(os.str(), src, dst, srcBefore, dstBefore, refused);
     }
 
     void globalAlpha(std::ostringstream& os) {
@@ -754,9 +750,19 @@ private:
 
     // A plain buffer that lives until the case ends (work on it may still be
     // queued when the call returns).
-    Region& keep(size_t bytes) {
-        kept_.push_back(std::make_unique<Region>(bytes, in_));
+    GuardedAllocation& keep(size_t bytes) {
+        kept_.push_back(std::make_unique<GuardedAllocation>(bytes, in_));
         return *kept_.back();
+    }
+
+    // After a plain-buffer call: guards intact, the source unwritten, and a
+    // refused call's destination unwritten.
+    void checkBuffers(const std::string& what, const GuardedAllocation& src, const GuardedAllocation& dst,
+                      const std::vector<uint8_t>& srcBefore, const std::vector<uint8_t>& dstBefore, bool refused) {
+        if (!src.guardsIntact()) finding(what + ": source guard written, " + src.guardHit());
+        if (!dst.guardsIntact()) finding(what + ": destination guard written, " + dst.guardHit());
+        if (src.contents() != srcBefore) finding(what + ": source written");
+        if (refused && dst.contents() != dstBefore) finding(what + ": refused call wrote");
     }
 
     // The case's memory as the observer sees it: every plane of the pool's
@@ -791,7 +797,7 @@ private:
     CaseMemory memory_;
     bool faultArmed_ = false;
     std::vector<Entry> pool_;
-    std::vector<std::unique_ptr<Region>> kept_;
+    std::vector<std::unique_ptr<GuardedAllocation>> kept_;
     std::vector<Noted> noted_;
 };
 

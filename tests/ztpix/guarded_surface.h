@@ -11,7 +11,8 @@
 // operation may touch. Uniform planes (three planes of `stride` x height
 // bytes whatever the format uses, guards and contents preset to one
 // sentinel): every stray byte, in an unused plane too, shows as a changed
-// sentinel.
+// sentinel. Each plane is a GuardedAllocation (guarded_allocation.h) whose
+// guards are not poisoned, since tests read them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,9 +20,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "device/zt_z2i_pixel.h"
+#include "guarded_allocation.h"
 #include "zt_z2i_types.h"
 
 namespace zttest {
@@ -70,13 +74,15 @@ public:
         : format_(format), w_(w), h_(h), guard_(guard), guardByte_(kGuardByte) {
         for (int p = 0; p < kPlanes; ++p) {
             const PlaneGeometry g = planeGeometry(format, w, h, p);
-            if (g.rows == 0) continue;
             Plane& pl = planes_[p];
+            if (g.rows == 0) {
+                pl.memory = std::make_unique<ztpixtest::GuardedAllocation>(0, ztpixtest::Guards{0, 0, guardByte_});
+                continue;
+            }
             pl.stride = g.rowBytes + pad;
             pl.rows = g.rows;
-            pl.bytes = (size_t)pl.stride * (size_t)g.rows * (size_t)(floatFactor > 0 ? floatFactor : 1);
-            pl.storage.assign(pl.bytes + 2 * guard, kGuardByte);
-            std::memset(pl.storage.data() + guard, fill, pl.bytes);
+            pl.memory = allocate((size_t)pl.stride * (size_t)g.rows * (size_t)(floatFactor > 0 ? floatFactor : 1));
+            std::memset(pl.memory->data(), fill, pl.memory->size());
         }
         (void)handle();
     }
@@ -88,8 +94,7 @@ public:
         for (Plane& pl : planes_) {
             pl.stride = u.stride;
             pl.rows = h;
-            pl.bytes = (size_t)u.stride * (size_t)h;
-            pl.storage.assign(pl.bytes + 2 * kGuard, u.sentinel);
+            pl.memory = allocate((size_t)u.stride * (size_t)h);
         }
     }
 
@@ -122,8 +127,8 @@ public:
         channelDescription_st c;
         std::memset(&c, 0, sizeof(c));
         for (int p = 0; p < kPlanes; ++p) {
-            if (planes_[p].storage.empty()) continue;
-            c.buffer[p] = const_cast<uint8_t*>(planes_[p].storage.data()) + guard_;
+            if (!planes_[p].present()) continue;
+            c.buffer[p] = planes_[p].memory->data();
             c.stride[p] = planes_[p].stride;
         }
         c.width = w_;
@@ -138,12 +143,12 @@ public:
     size_t guard() const { return guard_; }
     // The byte the guards hold (and, for uniform planes, every byte at first).
     uint8_t sentinel() const { return guardByte_; }
-    uint8_t* data(int p) { return planes_[p].storage.data() + guard_; }
+    uint8_t* data(int p) { return planes_[p].memory->data(); }
     int32_t stride(int p = 0) const { return planes_[p].stride; }
-    size_t planeBytes(int p = 0) const { return planes_[p].bytes; }
+    size_t planeBytes(int p = 0) const { return planes_[p].memory->size(); }
     // The whole allocation of plane p, guards included.
-    size_t allocBytes(int p = 0) const { return planes_[p].storage.size(); }
-    uint8_t* raw(int p) { return planes_[p].storage.data(); }
+    size_t allocBytes(int p = 0) const { return planes_[p].memory->total(); }
+    uint8_t* raw(int p) { return planes_[p].memory->base(); }
     // Byte k of plane p, counted from the plane's base (guards are negative
     // or at planeBytes(p) and beyond).
     uint8_t& at(int p, std::ptrdiff_t k) { return raw(p)[static_cast<std::ptrdiff_t>(guard_) + k]; }
@@ -155,17 +160,21 @@ public:
     // Every byte of every plane, guards included.
     std::vector<std::vector<uint8_t>> snapshot() const {
         std::vector<std::vector<uint8_t>> s;
-        for (const Plane& p : planes_) s.push_back(p.storage);
+        for (const Plane& p : planes_) s.push_back(p.memory->all());
         return s;
     }
 
-    bool guardsIntact() const {
-        for (const Plane& p : planes_) {
-            if (p.storage.empty()) continue;
-            for (size_t i = 0; i < guard_; ++i)
-                if (p.storage[i] != guardByte_ || p.storage[guard_ + p.bytes + i] != guardByte_) return false;
-        }
-        return true;
+    // Where a guard of a plane was hit; "" when none was.
+    std::string guardHit() const {
+        const ztpixtest::GuardedAllocation* memory[kPlanes];
+        for (int p = 0; p < kPlanes; ++p) memory[p] = planes_[p].memory.get();
+        return ztpixtest::firstGuardHit(memory, "plane");
+    }
+    // The guards intact, or a failure naming the first one hit.
+    ::testing::AssertionResult guardsIntact() const {
+        const std::string hit = guardHit();
+        if (hit.empty()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << hit;
     }
 
     // True when every byte outside the given pixel rectangle (inclusive
@@ -176,7 +185,7 @@ public:
         const ztg2d::pixel::FormatDesc* d = ztg2d::pixel::formatDesc(format_);
         for (int p = 0; p < kPlanes; ++p) {
             const Plane& pl = planes_[p];
-            if (pl.storage.empty()) continue;
+            if (!pl.present()) continue;
             int xs = 0, ys = 0;
             for (int k = 0; k < 3; ++k)
                 if (d->comp[k].plane == p && k > 0) {
@@ -186,16 +195,17 @@ public:
             if (p == 0) xs = ys = 0;
             const int rowBytes = planeGeometry(format_, w_, h_, p).rowBytes;
             const int bpp = rowBytes / (((w_ + (1 << xs) - 1) >> xs) > 0 ? ((w_ + (1 << xs) - 1) >> xs) : 1);
-            for (size_t i = 0; i < pl.storage.size(); ++i) {
+            const uint8_t* now = pl.memory->base();
+            for (size_t i = 0; i < pl.memory->total(); ++i) {
                 bool inside = false;
-                if (i >= guard_ && i < guard_ + pl.bytes) {
+                if (i >= guard_ && i < guard_ + pl.memory->size()) {
                     const size_t o = i - guard_;
                     const int y = (int)(o / (size_t)pl.stride), xb = (int)(o % (size_t)pl.stride);
                     const int x = bpp > 0 ? xb / bpp : 0;
                     inside = xb < rowBytes && y >= (y0 >> ys) && y <= (y1 >> ys) && x >= (x0 >> xs) &&
                              x <= (x1 >> xs);
                 }
-                if (!inside && pl.storage[i] != before[(size_t)p][i]) return false;
+                if (!inside && now[i] != before[(size_t)p][i]) return false;
             }
         }
         return true;
@@ -203,11 +213,19 @@ public:
 
 private:
     struct Plane {
-        std::vector<uint8_t> storage;
-        size_t bytes = 0;
+        // A plane the format does not use has no bytes and no guards.
+        std::unique_ptr<ztpixtest::GuardedAllocation> memory;
         int32_t stride = 0;
         int rows = 0;
+        bool present() const { return memory->total() > 0; }
     };
+    // A plane's memory: `bytes` bytes between guards of guard_ bytes each,
+    // all holding guardByte_. The guards are not poisoned: tests read them
+    // through raw(), at() and snapshot().
+    std::unique_ptr<ztpixtest::GuardedAllocation> allocate(size_t bytes) const {
+        return std::make_unique<ztpixtest::GuardedAllocation>(bytes,
+                                                              ztpixtest::Guards{guard_, guard_, guardByte_, false});
+    }
     ztg2dFormat format_;
     int w_, h_;
     size_t guard_;

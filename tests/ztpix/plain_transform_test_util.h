@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "guarded_allocation.h"
 #include "guarded_planes.h"
 #include "stream_gate.h"
 #include "zt_z2i_types.h"
@@ -28,35 +29,18 @@ namespace zttest {
 constexpr unsigned char kGuard = 0xA5;
 
 // A device buffer of `bytes` bytes plus `guard` bytes on both sides, all
-// set to kGuard. data() is the caller's view; host code may read it after a
-// synchronise (device memory is host memory here).
-class GuardedBuffer {
+// set to kGuard, the guards poisoned for AddressSanitizer. data() is the
+// caller's view; host code may read it after a synchronise (device memory is
+// host memory here).
+class GuardedBuffer : public ztpixtest::GuardedAllocation {
 public:
-    explicit GuardedBuffer(size_t bytes, size_t guard = 64) : bytes_(bytes), guard_(guard) {
-        EXPECT_EQ(ztMalloc(reinterpret_cast<void**>(&base_), bytes + 2 * guard), ztSuccess);
-        std::memset(base_, kGuard, bytes + 2 * guard);
-    }
-    ~GuardedBuffer() { ztFree(base_); }
-    GuardedBuffer(const GuardedBuffer&) = delete;
-    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
+    explicit GuardedBuffer(size_t bytes, size_t guard = 64)
+        : GuardedAllocation(bytes, ztpixtest::Guards{guard, guard, kGuard, true}, ztpixtest::MemoryKind::Device) {}
 
-    unsigned char* data() { return base_ + guard_; }
     template <typename T>
     T* as() {
         return reinterpret_cast<T*>(data());
     }
-    size_t size() const { return bytes_; }
-    bool guardsIntact() const {
-        for (size_t i = 0; i < guard_; ++i) {
-            if (base_[i] != kGuard || base_[guard_ + bytes_ + i] != kGuard) return false;
-        }
-        return true;
-    }
-    std::vector<unsigned char> bytes() const { return {base_ + guard_, base_ + guard_ + bytes_}; }
-
-private:
-    size_t bytes_, guard_;
-    unsigned char* base_ = nullptr;
 };
 
 using zttest::Gate;
@@ -150,7 +134,7 @@ void expectOverlapRefused(const char* operation, size_t srcBytes, size_t dstByte
         SCOPED_TRACE(l.name);
         GuardedBuffer buffer(l.bufferBytes);
         for (size_t i = 0; i < l.bufferBytes; ++i) buffer.data()[i] = static_cast<unsigned char>(i * 167u + 13u);
-        const std::vector<unsigned char> before = buffer.bytes();
+        const std::vector<unsigned char> before = buffer.contents();
         GuardedBuffer src(srcBytes), dst(dstBytes);
         std::memcpy(src.data(), buffer.data() + l.srcOffset, srcBytes);
         std::memcpy(dst.data(), buffer.data() + l.dstOffset, dstBytes);
@@ -168,9 +152,9 @@ void expectOverlapRefused(const char* operation, size_t srcBytes, size_t dstByte
         ztpixtest::LogCapture log;
         const ztError_t status = call(buffer.data() + l.srcOffset, buffer.data() + l.dstOffset);
         EXPECT_EQ(status, l.overlapping ? refusal : ztSuccess);
-        EXPECT_EQ(buffer.bytes(), expected);
+        EXPECT_EQ(buffer.contents(), expected);
         EXPECT_EQ(log.lines(), warnings);
-        EXPECT_TRUE(buffer.guardsIntact());
+        EXPECT_EQ(buffer.guardHit(), "");
     }
 }
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "guarded_region.h"
+#include "guarded_allocation.h"
 #include "stream_gate.h"
 #include "surface_over.h"
 #include "host/zt_z2i_class.h"
@@ -451,7 +451,7 @@ TEST_F(ImplLayer, MultiSourceBlitsSelectedEntriesInIndexOrder) {
 // anything runs, writes nothing and says why in one warn line.
 TEST(ImplLayerAdmission, EveryOperationRefusesAWrittenSurfaceWhosePlanesShareBytes) {
     std::mt19937 rng(5u);
-    ztpixtest::GuardedRegion memory(512, rng);
+    ztpixtest::GuardedAllocation memory(512, rng);
     uint8_t* m = memory.data();
     // YV12 8 x 8 with both chroma planes at one address; an I420 source of
     // its own.
@@ -468,7 +468,7 @@ TEST(ImplLayerAdmission, EveryOperationRefusesAWrittenSurfaceWhosePlanesShareByt
             ztDeviceSynchronize();
             EXPECT_EQ(log.lines(), said) << what;
             EXPECT_TRUE(memory.contents() == before) << what << " wrote";
-            EXPECT_TRUE(memory.guardsIntact()) << what;
+            EXPECT_EQ(memory.guardHit(), "") << what;
         }
     }
 }

@@ -126,8 +126,8 @@ TEST(TransposeMirror, SmallImageGivesExactBytes) {
         std::memcpy(s.data(), src.data(), src.size());
         ASSERT_EQ(form(c.form).sync(s.data(), 3, d.data(), c.dstStep, ztg2dSize{3, 2}, c.selector, nullptr),
                   ztSuccess);
-        EXPECT_EQ(d.bytes(), c.expected);
-        EXPECT_TRUE(d.guardsIntact());
+        EXPECT_EQ(d.contents(), c.expected);
+        EXPECT_EQ(d.guardHit(), "");
     }
 }
 
@@ -156,14 +156,14 @@ TEST(TransposeMirror, EveryFormAndSelectorMatchesTheReference) {
                 const Geometry d{dstRows, dstCols, dstCols * pb + st.dstExtra};
                 GuardedBuffer src(s.bytes());
                 fillPattern(src.data(), s.bytes());
-                const std::vector<unsigned char> expected = expectedDestination(f, selector, src.bytes(), s, d);
+                const std::vector<unsigned char> expected = expectedDestination(f, selector, src.contents(), s, d);
 
                 // The synchronous form has finished the work when it returns.
                 GuardedBuffer dst(d.bytes());
                 ASSERT_EQ(f.sync(src.data(), s.step, dst.data(), d.step, ztg2dSize{width, height}, selector, stream),
                           ztSuccess);
-                EXPECT_EQ(dst.bytes(), expected);
-                EXPECT_TRUE(dst.guardsIntact());
+                EXPECT_EQ(dst.contents(), expected);
+                EXPECT_EQ(dst.guardHit(), "");
 
                 // The Async form returns before the work has run.
                 GuardedBuffer dstAsync(d.bytes());
@@ -174,10 +174,10 @@ TEST(TransposeMirror, EveryFormAndSelectorMatchesTheReference) {
                         return f.async(src.data(), s.step, dstAsync.data(), d.step, ztg2dSize{width, height},
                                        selector, stream);
                     },
-                    [&] { EXPECT_EQ(dstAsync.bytes(), untouched); });
+                    [&] { EXPECT_EQ(dstAsync.contents(), untouched); });
                 EXPECT_EQ(status, ztSuccess);
-                EXPECT_EQ(dstAsync.bytes(), expected);
-                EXPECT_TRUE(dstAsync.guardsIntact());
+                EXPECT_EQ(dstAsync.contents(), expected);
+                EXPECT_EQ(dstAsync.guardHit(), "");
             }
         }
     }
@@ -203,8 +203,8 @@ TEST(TransposeMirror, UnknownSelectorLeavesTheDestinationUnchanged) {
             EXPECT_EQ(f.async(src.data(), step, dst.data(), step, ztg2dSize{width, height}, selector, nullptr),
                       ztSuccess);
             ASSERT_EQ(ztDeviceSynchronize(), ztSuccess);
-            EXPECT_EQ(dst.bytes(), std::vector<unsigned char>(dst.size(), kGuard));
-            EXPECT_TRUE(dst.guardsIntact());
+            EXPECT_EQ(dst.contents(), std::vector<unsigned char>(dst.size(), kGuard));
+            EXPECT_EQ(dst.guardHit(), "");
         }
     }
     ztStreamDestroy(other);
@@ -228,8 +228,8 @@ TEST(TransposeMirror, EmptyImageWritesNothingAndTheSynchronousFormWaitsForTheDev
             EXPECT_TRUE(marker.done);
             EXPECT_EQ(f.async(src.data(), step, dst.data(), step, size, 0, stream), ztSuccess);
             ASSERT_EQ(ztDeviceSynchronize(), ztSuccess);
-            EXPECT_EQ(dst.bytes(), std::vector<unsigned char>(dst.size(), kGuard));
-            EXPECT_TRUE(dst.guardsIntact());
+            EXPECT_EQ(dst.contents(), std::vector<unsigned char>(dst.size(), kGuard));
+            EXPECT_EQ(dst.guardHit(), "");
         }
     }
     ztStreamDestroy(other);
@@ -278,8 +278,8 @@ TEST(TransposeMirror, ArgumentsThatDescribeNoValidImageAreRefusedWithoutQueueing
                             c.dstStep, c.size, 0, stream);
             });
             EXPECT_EQ(status, ztErrorInvalidParameter);
-            EXPECT_EQ(dst.bytes(), std::vector<unsigned char>(dst.size(), kGuard));
-            EXPECT_TRUE(dst.guardsIntact());
+            EXPECT_EQ(dst.contents(), std::vector<unsigned char>(dst.size(), kGuard));
+            EXPECT_EQ(dst.guardHit(), "");
         }
     }
     ztStreamDestroy(stream);

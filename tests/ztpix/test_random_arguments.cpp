@@ -31,8 +31,8 @@
 #include "host/zt_z2i_functions_internal.h"
 #include "zt_z2i_types.h"
 #include "common/zt_z2i_types_internal.h"
+#include "guarded_allocation.h"
 #include "guarded_planes.h"
-#include "guarded_region.h"
 #include "plain_transform_test_util.h"
 #include "ztpix_log_capture.h"
 #include "ztruntime.h"
@@ -65,6 +65,7 @@ unsigned seedOf(unsigned seed) {
     return extra != nullptr ? seed ^ static_cast<unsigned>(std::atoi(extra)) * 2654435761u : seed;
 }
 
+using ztpixtest::GuardedAllocation;
 using zttest::blockWritable;
 using zttest::chance;
 using zttest::describe;
@@ -74,7 +75,6 @@ using zttest::oneOf;
 using zttest::pick;
 using zttest::planeRows;
 using zttest::planeUsed;
-using zttest::Region;
 using zttest::uniform;
 
 // Random arguments, drawn from this test's generator.
@@ -140,13 +140,13 @@ void checkCall(Tally& tally, const std::string& what, ztError_t status, std::ini
     EXPECT_TRUE(oneOf(status, allowed)) << "status " << status << "\n" << what;
     if (dst != nullptr) {
         tally.count(status, dst->snapshot() != dstBefore);
-        EXPECT_TRUE(dst->guardsIntact()) << what;
+        EXPECT_EQ(dst->guardHit(), "") << what;
         if (status != ztSuccess) {
             EXPECT_EQ(dst->snapshot(), dstBefore) << "refused call wrote\n" << what;
         }
     }
     for (size_t i = 0; i < sources.size(); ++i) {
-        EXPECT_TRUE(sources[i]->guardsIntact()) << "source " << i << "\n" << what;
+        EXPECT_EQ(sources[i]->guardHit(), "") << "source " << i << "\n" << what;
         EXPECT_EQ(sources[i]->snapshot(), sourcesBefore[i]) << "source " << i << " written\n" << what;
     }
 }
@@ -633,7 +633,8 @@ TEST(RandomArgumentsTransposeMirror, StayInsideTheBuffers) {
         os << "case " << i << " " << f.name << " size " << w << "x" << h << " srcStep " << srcStep << " dstStep "
            << dstStep << " selector " << selector << (nullSrc ? " null src" : "") << (nullDst ? " null dst" : "");
         g_case = os.str();
-        Region src(static_cast<size_t>(valid ? srcBytes : 64), rng), dst(static_cast<size_t>(valid ? dstBytes : 64), rng);
+        GuardedAllocation src(static_cast<size_t>(valid ? srcBytes : 64), rng);
+        GuardedAllocation dst(static_cast<size_t>(valid ? dstBytes : 64), rng);
         const auto srcBefore = src.contents(), dstBefore = dst.contents();
         const ztError_t status = f.call(nullSrc ? nullptr : src.data(), srcStep, nullDst ? nullptr : dst.data(),
                                         dstStep, size, selector, nullptr);
@@ -641,7 +642,8 @@ TEST(RandomArgumentsTransposeMirror, StayInsideTheBuffers) {
         const bool refused = nullSrc || nullDst || !valid;
         tally.count(status, dst.contents() != dstBefore);
         EXPECT_EQ(status, refused ? ztErrorInvalidParameter : ztSuccess) << g_case;
-        EXPECT_TRUE(src.guardsIntact() && dst.guardsIntact()) << g_case;
+        EXPECT_EQ(src.guardHit(), "") << "source\n" << g_case;
+        EXPECT_EQ(dst.guardHit(), "") << g_case;
         EXPECT_EQ(src.contents(), srcBefore) << "source written\n" << g_case;
         if (refused) {
             EXPECT_EQ(dst.contents(), dstBefore) << "refused call wrote\n" << g_case;
@@ -674,7 +676,7 @@ TEST(RandomArgumentsTiled, StaysInsideTheBuffers) {
            << srcBytes << " bytes, dst " << dstBytes << " bytes" << (nullSrc ? " null src" : "")
            << (nullDst ? " null dst" : "");
         g_case = os.str();
-        Region src(srcBytes, rng), dst(dstBytes, rng);
+        GuardedAllocation src(srcBytes, rng), dst(dstBytes, rng);
         const auto srcBefore = src.contents(), dstBefore = dst.contents();
         const bool async = chance(rng, 30);
         const auto call = async ? ztSurfaceConvertFromTiledAsync : ztSurfaceConvertFromTiled;
@@ -684,7 +686,8 @@ TEST(RandomArgumentsTiled, StaysInsideTheBuffers) {
         ztDeviceSynchronize();
         tally.count(status, dst.contents() != dstBefore);
         EXPECT_EQ(status, refused || nullSrc || nullDst ? ztErrorInvalidValue : ztSuccess) << g_case;
-        EXPECT_TRUE(src.guardsIntact() && dst.guardsIntact()) << g_case;
+        EXPECT_EQ(src.guardHit(), "") << "source\n" << g_case;
+        EXPECT_EQ(dst.guardHit(), "") << g_case;
         EXPECT_EQ(src.contents(), srcBefore) << "source written\n" << g_case;
         if (status != ztSuccess) {
             EXPECT_EQ(dst.contents(), dstBefore) << "refused call wrote\n" << g_case;
@@ -906,8 +909,8 @@ Digest scheduledPlainTransform(Rng& rng) {
     const int32_t srcStep = static_cast<int32_t>(w * bpp + uniform(rng, 0, 7));
     const int32_t dstStep = static_cast<int32_t>(dstCols * bpp + uniform(rng, 0, 7));
     const int selector = uniform(rng, 0, f.transpose ? 1 : 2);
-    Region src(static_cast<size_t>(zttest::plainBufferBytes(h, w, srcStep, bpp)), rng);
-    Region dst(static_cast<size_t>(zttest::plainBufferBytes(dstRows, dstCols, dstStep, bpp)), rng);
+    GuardedAllocation src(static_cast<size_t>(zttest::plainBufferBytes(h, w, srcStep, bpp)), rng);
+    GuardedAllocation dst(static_cast<size_t>(zttest::plainBufferBytes(dstRows, dstCols, dstStep, bpp)), rng);
     std::ostringstream os;
     os << f.name << " size " << w << "x" << h << " srcStep " << srcStep << " dstStep " << dstStep << " selector "
        << selector;
@@ -932,7 +935,7 @@ Digest scheduledTiledConversion(Rng& rng) {
     uint64_t srcBytes = 0, dstBytes = 0;
     tiledBytes(height, width + padW, height + padH, width + dstPad, srcFormat != ztg2dFormatTiledNV12, dstFormat,
                srcBytes, dstBytes);
-    Region src(srcBytes, rng), dst(dstBytes, rng);
+    GuardedAllocation src(srcBytes, rng), dst(dstBytes, rng);
     std::ostringstream os;
     os << "ConvertFromTiled " << width << "x" << height << " srcPadding " << padW << "x" << padH << " srcFormat "
        << srcFormat << " dstPadding " << dstPad << " dstFormat " << dstFormat;

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "guarded_region.h"
+#include "guarded_allocation.h"
 #include "surface_over.h"
 #include "host/zt_z2i_class.h"
 #include "zt_z2i_types.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-using ztpixtest::GuardedRegion;
+using ztpixtest::GuardedAllocation;
 using ztpixtest::multiPlane;
 using ztpixtest::SurfaceOver;
 
@@ -64,7 +64,7 @@ public:
             const int pw = planeWidth(P, k), ph = planeHeight(P, k);
             const int32_t stride = (pw + pad[k]) * P.bytes[k];
             const size_t bytes = ph == 0 ? 0 : static_cast<size_t>(ph - 1) * stride + static_cast<size_t>(pw) * P.bytes[k];
-            regions_.push_back(std::make_unique<GuardedRegion>(bytes, rng));
+            regions_.push_back(std::make_unique<GuardedAllocation>(bytes, rng));
             d.planeBuffer[k] = regions_.back()->data();
             d.planeStride[k] = stride;
             strides_[k] = stride;
@@ -87,11 +87,8 @@ public:
         for (const auto& r : regions_) s.push_back(r->contents());
         return s;
     }
-    bool guardsIntact() const {
-        for (const auto& r : regions_)
-            if (!r->guardsIntact()) return false;
-        return true;
-    }
+    // Where a guard of a plane was hit; "" when none was.
+    std::string guardHit() const { return ztpixtest::firstGuardHit(regions_, "plane"); }
     // Bytes of element (row, col) of plane k.
     std::vector<uint8_t> element(int k, int row, int col) const {
         const uint8_t* p = data(k) + static_cast<size_t>(row) * strides_[k] + static_cast<size_t>(col) * planes_.bytes[k];
@@ -102,7 +99,7 @@ private:
     int w_, h_;
     Planes planes_{};
     int32_t strides_[3] = {};
-    std::vector<std::unique_ptr<GuardedRegion>> regions_;
+    std::vector<std::unique_ptr<GuardedAllocation>> regions_;
     ztg2dSurface_t handle_ = nullptr;
 };
 
@@ -217,7 +214,8 @@ TEST(SurfaceTurn, EveryFamilyMatchesThePlainLoop) {
             ASSERT_EQ(run(op, dst, src, seed % 2 == 0), ztSuccess) << what.str();
             EXPECT_EQ(dst.snapshot(), expected) << what.str();
             EXPECT_EQ(src.snapshot(), srcBefore) << what.str();
-            EXPECT_TRUE(dst.guardsIntact() && src.guardsIntact()) << what.str();
+            EXPECT_EQ(dst.guardHit(), "") << what.str();
+            EXPECT_EQ(src.guardHit(), "") << "source\n" << what.str();
         }
     }
 }

@@ -75,14 +75,14 @@ TEST(RuntimeFaults, TheNthCallOfAKindFailsOnce) {
 using Snapshot = std::vector<std::vector<uint8_t>>;
 
 // One exported call that launches kernels, in its synchronous or Async form,
-// over images of its own: `written` snapshots what it writes, `guardsIntact`
-// checks the guard bytes around it, `launches` counts the kernels it
-// launches.
+// over images of its own: `written` snapshots what it writes, `guardHit`
+// names a guard byte around it that was hit ("" when none was), `launches`
+// counts the kernels it launches.
 struct LaunchingCall {
     std::string name;
     std::function<ztError_t(ztStream_t, bool isAsync)> call;
     std::function<Snapshot()> written;
-    std::function<bool()> guardsIntact;
+    std::function<std::string()> guardHit;
     unsigned launches;
 };
 
@@ -112,13 +112,13 @@ ztg2dSurfBoxParamDesc boxRequest(ztg2dRectangle* boxes) {
 LaunchingCall writing(std::string name, std::shared_ptr<TestSurface> dst,
                       std::function<ztError_t(ztStream_t, bool)> call, unsigned launches = 1) {
     return {std::move(name), std::move(call), [dst] { return dst->snapshot(); },
-            [dst] { return dst->guardsIntact(); }, launches};
+            [dst] { return dst->guardHit(); }, launches};
 }
 
 LaunchingCall writing(std::string name, std::shared_ptr<GuardedBuffer> dst,
                       std::function<ztError_t(ztStream_t, bool)> call) {
-    return {std::move(name), std::move(call), [dst] { return Snapshot{dst->bytes()}; },
-            [dst] { return dst->guardsIntact(); }, 1};
+    return {std::move(name), std::move(call), [dst] { return Snapshot{dst->contents()}; },
+            [dst] { return dst->guardHit(); }, 1};
 }
 
 // Every exported call that launches kernels, through each launch path: the
@@ -334,7 +334,7 @@ TEST(RuntimeFaults, AFailedLaunchIsReportedAndLeavesNothingAllocated) {
                     ASSERT_EQ(ztDeviceSynchronize(), ztSuccess);
                     EXPECT_EQ(status, f.status);
                     EXPECT_EQ(ztTestLiveAllocations(), live);
-                    EXPECT_TRUE(op.guardsIntact());
+                    EXPECT_EQ(op.guardHit(), "");
                     // The entries of a multi-source blit after a failing one
                     // are still drawn.
                     if (op.launches == 1) {
@@ -375,7 +375,7 @@ TEST(RuntimeFaults, AFailedSourceCopyIsReportedAndDrawsNothing) {
             ASSERT_EQ(ztDeviceSynchronize(), ztSuccess);
             EXPECT_EQ(status, ztErrorInvalidDevicePointer);
             EXPECT_EQ(ztTestLiveAllocations(), live);
-            EXPECT_TRUE(op.guardsIntact());
+            EXPECT_EQ(op.guardHit(), "");
             EXPECT_EQ(op.written(), before) << "drawn from a copy that failed";
         }
     }

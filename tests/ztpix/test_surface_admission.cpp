@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "guarded_region.h"
+#include "guarded_allocation.h"
 #include "zt_z2i_types.h"
 #include "ztpix_log_capture.h"
 #include "ztruntime.h"
 
 namespace {
 
-using ztpixtest::GuardedRegion;
+using ztpixtest::GuardedAllocation;
 using ztpixtest::LogCapture;
 using ztpixtest::LogLine;
 using ztpixtest::withAddress;
@@ -56,7 +56,7 @@ public:
     explicit Arena(unsigned seed) : rng_(seed), region_(kArenaBytes, rng_) {}
     uint8_t* at(long offset) const { return offset == kNull ? nullptr : region_.data() + offset; }
     std::vector<uint8_t> contents() const { return region_.contents(); }
-    bool guardsIntact() const { return region_.guardsIntact(); }
+    std::string guardHit() const { return region_.guardHit(); }
 
     // Owns a surface created over the arena.
     struct Surface {
@@ -86,7 +86,7 @@ public:
 
 private:
     std::mt19937 rng_;
-    GuardedRegion region_;
+    GuardedAllocation region_;
 };
 
 ztg2dRectangle whole(uint32_t w, uint32_t h) {
@@ -175,7 +175,7 @@ TEST(SurfaceAdmission, RefusalsWriteNothingAndSayWhyOnce) {
         ztDeviceSynchronize();
         EXPECT_EQ(status, ztErrorInvalidValue);
         EXPECT_TRUE(arena.contents() == before) << "a refused call wrote";
-        EXPECT_TRUE(arena.guardsIntact());
+        EXPECT_EQ(arena.guardHit(), "");
         const std::vector<LogLine> expected = {
             {ztlog::ztLevel_enum::warn, withAddress(c.message, arena.at(c.bad.offset[c.addressPlane]))}};
         EXPECT_EQ(log.lines(), expected);

@@ -126,8 +126,8 @@ TEST(TiledConversion, ConvertsEveryLayoutAndLeavesPaddingUntouched) {
         ASSERT_EQ(ztSurfaceConvertFromTiled(src.data(), c.padWidth, c.padHeight, c.srcFormat, dst.data(),
                                             c.dstPadding, c.dstFormat, c.width, c.height, stream),
                   ztSuccess);
-        EXPECT_EQ(dst.bytes(), img.expected);
-        EXPECT_TRUE(dst.guardsIntact());
+        EXPECT_EQ(dst.contents(), img.expected);
+        EXPECT_EQ(dst.guardHit(), "");
 
         GuardedBuffer dstAsync(img.expected.size());
         const std::vector<unsigned char> untouched(img.expected.size(), kGuard);
@@ -138,10 +138,10 @@ TEST(TiledConversion, ConvertsEveryLayoutAndLeavesPaddingUntouched) {
                                                       dstAsync.data(), c.dstPadding, c.dstFormat, c.width, c.height,
                                                       stream);
             },
-            [&] { EXPECT_EQ(dstAsync.bytes(), untouched); });
+            [&] { EXPECT_EQ(dstAsync.contents(), untouched); });
         EXPECT_EQ(status, ztSuccess);
-        EXPECT_EQ(dstAsync.bytes(), img.expected);
-        EXPECT_TRUE(dstAsync.guardsIntact());
+        EXPECT_EQ(dstAsync.contents(), img.expected);
+        EXPECT_EQ(dstAsync.guardHit(), "");
     }
     ztStreamDestroy(stream);
 }
@@ -202,8 +202,8 @@ TEST(TiledConversion, EmptyImageWritesNothingAndTheSynchronousFormWaitsForItsStr
         });
         EXPECT_EQ(status, ztSuccess);
         EXPECT_TRUE(marker.done);
-        EXPECT_EQ(dst.bytes(), std::vector<unsigned char>(dst.size(), kGuard));
-        EXPECT_TRUE(dst.guardsIntact());
+        EXPECT_EQ(dst.contents(), std::vector<unsigned char>(dst.size(), kGuard));
+        EXPECT_EQ(dst.guardHit(), "");
     }
     ztStreamDestroy(other);
     ztStreamDestroy(stream);
@@ -240,8 +240,8 @@ TEST(TiledConversion, InvalidArgumentsAreRefusedWithoutQueueingOrWaiting) {
                             stream);
             });
             EXPECT_EQ(status, ztErrorInvalidValue);
-            EXPECT_EQ(dst.bytes(), std::vector<unsigned char>(dst.size(), kGuard));
-            EXPECT_TRUE(dst.guardsIntact());
+            EXPECT_EQ(dst.contents(), std::vector<unsigned char>(dst.size(), kGuard));
+            EXPECT_EQ(dst.guardHit(), "");
         }
     }
     ztStreamDestroy(stream);

@@ -30,7 +30,7 @@ TEST(UnalignedBuffers, FourBytePixelTransformsAndTiledConversionAtOddAddresses) 
             for (int k = 0; k < 4; ++k)
                 EXPECT_EQ(dst.data()[r * dstStep + 4 * c + k], src.data()[c * srcStep + 4 * r + k])
                     << r << "," << c << " byte " << k;
-    EXPECT_TRUE(dst.guardsIntact());
+    EXPECT_EQ(dst.guardHit(), "");
 
     // Tiled P010 into a linear destination at an odd address: the same bytes
     // as into an aligned one.
@@ -43,8 +43,8 @@ TEST(UnalignedBuffers, FourBytePixelTransformsAndTiledConversionAtOddAddresses) 
         ASSERT_EQ(ztSurfaceConvertFromTiled(tiled.data(), 0, 0, ztg2dFormatTiledP010, out->data(), 0,
                                             ztg2dFormatP010LSB, tw, th, nullptr),
                   ztSuccess);
-    EXPECT_EQ(oddOut.bytes(), alignedOut.bytes());
-    EXPECT_TRUE(oddOut.guardsIntact());
+    EXPECT_EQ(oddOut.contents(), alignedOut.contents());
+    EXPECT_EQ(oddOut.guardHit(), "");
 }
 
 }  // namespace
