@@ -1,5 +1,6 @@
-// RGBA8888 surfaces. The specialised operations replace the base versions
-// as they land; until then the base class serves every operation.
+// RGBA8888 surfaces: fill, line, box, blit, overlay and rotation run the
+// class's own kernel instances (host side written once over the class
+// format); every other operation is the base class's.
 #include "host/zt_z2i_class.h"
 #include "host/zt_z2i_draw.h"
 #include "host/zt_z2i_rotate.h"

@@ -108,7 +108,8 @@ ztError_t ztg2dSurfaceBase::drawText(char*, ztg2dPoint, wchar_t*, ztg2dColor, ui
     return ztErrorNotYetImplemented;
 }
 
-// Operations whose implementations have not landed yet.
+// The generic versions, each handed to the module that implements it; the
+// RGBA8888, NV12 and I420 classes replace blit, overlay and rotate.
 ztError_t ztg2dSurfaceBase::blit(ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
     return ztg2d::genericBlit(*this, dest, pParamDesc);
 }

@@ -100,7 +100,7 @@ constexpr uint64_t PIX_FMT_FLAG_RGB = 4;
 // One pixel format: where its components lie and how its chroma is
 // subsampled: the source of the buffer layout arithmetic. The device pixel
 // model's table (pixel::table::kFormats) must agree with it on every property
-// both hold; zt_z2i_format_check.h compares them at compile time.
+// both hold; common/zt_z2i_format_check.h compares them at compile time.
 struct PixFmtDescriptor {
     const char* name;
     uint8_t nb_components;

@@ -153,7 +153,7 @@ __device__ inline bool isYuv(const pixel::FormatDesc& d) {
 }
 
 // The samplers decode stored components with the pixel model's decoder
-// (zt_z2i_pixel.h).
+// (device/zt_z2i_pixel.h).
 using pixel::componentBits;
 using pixel::componentsToRGBA16;
 using pixel::fetchComponents;

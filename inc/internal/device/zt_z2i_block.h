@@ -1,7 +1,9 @@
-// Work-item-to-block mapping of the fill, line and box kernels: block shapes
-// per chroma layout, the origin of a work item's block, the formats a block
-// kernel specialises, and the block routines that read, blend and write one
-// block.
+// Work-item-to-block mapping of the kernels that write whole chroma blocks
+// (fill, line, box, the blits and the overlays): block shapes per chroma
+// layout, the origin of a work item's block (by a division or a
+// LaunchDivisor), the formats a block kernel specialises, the block routines
+// that read, blend and write one block, and the host's choice of block
+// layout and widening of an 8-bit colour for the fill, line and box.
 #pragma once
 
 #include <cstddef>

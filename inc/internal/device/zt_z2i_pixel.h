@@ -2,7 +2,7 @@
 // format (where every sample lives and how its bits are laid out), the reader
 // that turns any pixel into a 16-bit-per-channel colour, and the writers
 // that store such colours back (one pixel, or one chroma block). The blend
-// lives in zt_z2i_blend.h, the block mapping in zt_z2i_block.h.
+// lives in device/zt_z2i_blend.h, the block mapping in device/zt_z2i_block.h.
 //
 // Formats are data: the reader and the writers switch on a handful of sample
 // kinds, never on the 52 format values.

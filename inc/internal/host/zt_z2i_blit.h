@@ -1,5 +1,7 @@
-// Host side of the generic, normalising and I420 <-> NV12 blits: the
-// arguments every blit kernel takes and the functions that queue the kernels
+// Host side of the generic, normalising and I420 <-> NV12 blits: the entry
+// points, the arguments every blit kernel takes, the checks and region every
+// blit shares, the stream-ordered copy of a source that shares memory with
+// the destination (SourceSnapshot), and the functions that queue the kernels
 // (defined beside the kernels in zt_z2i_blit_kernel.cpp).
 #pragma once
 

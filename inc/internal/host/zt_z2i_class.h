@@ -143,7 +143,7 @@ public:
 namespace ztg2d {
 // Launcher of a template blit instance for sampler T and writer U: queues the
 // instance with the given configuration on `stream` and returns the runtime's
-// status of the launch (zt_z2i_launch.h).
+// status of the launch (host/zt_z2i_launch.h).
 template <typename T, typename U>
 using BlitTemplateHandle = ztError_t (*)(dim3 grid, dim3 block, ztStream_t stream, const T&, const U&,
                                     const channelDescription_st&, const channelDescription_st&, const AffineMatrix&,
@@ -167,7 +167,7 @@ ztg2d::BlitTemplateHandle<T, U> ChooseDstFormatBlit(ztg2dFormat dst, ztg2dBlend 
 namespace ztg2d {
 // Launcher of a template overlay instance: queues the instance with the
 // given configuration on `stream` and returns the runtime's status of the
-// launch (zt_z2i_launch.h).
+// launch (host/zt_z2i_launch.h).
 using OverlayTemplateHandle = ztError_t (*)(dim3 grid, dim3 block, ztStream_t stream,
                                             const channelDescription_st& src, const channelDescription_st& dst,
                                             const uint32_t& dst_rect_width, const uint32_t& size,

@@ -1,7 +1,8 @@
 // Host side of the fill, line and box operations: the corrected request they
 // share, the stream-ordered staging of a box array, the base class's line and
-// box, and the operations of the specialised classes, written once over the
-// class format.
+// box with the launches of their kernels, and the declaration of the
+// specialised classes' fill, line and box (written once over the class
+// format in host/zt_z2i_draw_specialised.h).
 #pragma once
 
 #include <cstddef>

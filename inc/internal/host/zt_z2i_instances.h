@@ -39,7 +39,8 @@ constexpr int templateDstIndex(int format) {
 // Instantiates kernel K (ZT_KERNEL_INSTANCE: under the stand-in its launch
 // machinery, hidden; for the device compiler the kernel itself): instance
 // units instantiate every kernel of theirs this way first, so that no symbol
-// of the instances is exported. Their launchers have internal linkage.
+// of the instances is exported. Their launchers (Launcher<K>::launch,
+// host/zt_z2i_launch.h) are hidden too.
 #define ZT_HIDDEN_KERNEL_INSTANCE(...) ZT_KERNEL_INSTANCE(&__VA_ARGS__)
 
 // {Make::template at<-1>(), Make::template at<0>(), ..., Make::template at<51>()}.

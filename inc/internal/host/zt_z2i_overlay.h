@@ -2,7 +2,7 @@
 // rectangle of the same size in a destination surface. Host side shared by
 // the base class (four run-time kernels, zt_z2i_overlay_kernel.cpp) and by
 // the NV12, RGBA8888 and I420 classes (one compiled kernel per source,
-// destination and blend, zt_z2i_overlay_specialised.h).
+// destination and blend, device/zt_z2i_overlay_specialised.h).
 #pragma once
 
 #include <cstdint>
