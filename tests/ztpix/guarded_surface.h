@@ -80,7 +80,6 @@ public:
                 continue;
             }
             pl.stride = g.rowBytes + pad;
-            pl.rows = g.rows;
             pl.memory = allocate((size_t)pl.stride * (size_t)g.rows * (size_t)(floatFactor > 0 ? floatFactor : 1));
             std::memset(pl.memory->data(), fill, pl.memory->size());
         }
@@ -93,7 +92,6 @@ public:
         : format_(static_cast<ztg2dFormat>(format)), w_(w), h_(h), guard_(kGuard), guardByte_(u.sentinel) {
         for (Plane& pl : planes_) {
             pl.stride = u.stride;
-            pl.rows = h;
             pl.memory = allocate((size_t)u.stride * (size_t)h);
         }
     }
@@ -216,7 +214,6 @@ private:
         // A plane the format does not use has no bytes and no guards.
         std::unique_ptr<ztpixtest::GuardedAllocation> memory;
         int32_t stride = 0;
-        int rows = 0;
         bool present() const { return memory->total() > 0; }
     };
     // A plane's memory: `bytes` bytes between guards of guard_ bytes each,
