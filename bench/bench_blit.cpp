@@ -86,7 +86,7 @@ void plainNV12ToRGBA(const uint8_t* y, const uint8_t* uv, uint32_t* out, uint32_
     }
 }
 
-// 1920 x 1080 NV12 (NV21 for the generic path) to RGBA8888, nearest, None.
+// 1920 x 1080 NV12 (NV21 for the generic path) to RGBA8888, blend None.
 // Counters: the ratio to memcpy of the bytes read and written, and to the
 // plain loop over the same image.
 void nv12ToRGBA(benchmark::State& state, ztg2dFormat srcFormat, uint32_t dw, uint32_t dh, ztg2dFilterBlitType f) {
@@ -124,7 +124,8 @@ const bool kFrameBlits = [] {
     };
     for (const Case c : {Case{ztg2dFormatNV12, 1920, 1080, FILTER_BLIT_NEAREST},
                          Case{ztg2dFormatNV21, 1920, 1080, FILTER_BLIT_NEAREST},
-                         Case{ztg2dFormatNV12, 1280, 720, FILTER_BLIT_BILINEAR}})
+                         Case{ztg2dFormatNV12, 1280, 720, FILTER_BLIT_BILINEAR},
+                         Case{ztg2dFormatNV12, 1280, 720, FILTER_BLIT_BICUBIC}})
         ztbench::add(std::string("Blit/") + ztbench::pathOf(c.src) + "/" + image(c.src, 1920, 1080) + "->" +
                          image(ztg2dFormatRGBA8888, c.dw, c.dh) + "/" + ztbench::filterName(c.filter),
                      [c](benchmark::State& state) { nv12ToRGBA(state, c.src, c.dw, c.dh, c.filter); })

@@ -20,40 +20,8 @@ __device__ ztg2dColor64_st bicubic(const channelDescription_st& src, const ztg2d
     const pixel::FormatDesc* d = samplerFormat(src.format);
     if (!d) return zeroColour();
 
-    float tx, ty;
-    const int ix = bicubicCentre((float)S.leftTop.x + x, src.width, tx);
-    const int iy = bicubicCentre((float)S.leftTop.y + y, src.height, ty);
-    float wx[4], wy[4];
-    bicubicWeights(tx, wx);
-    bicubicWeights(ty, wy);
-    uint32_t rows[4];
-    for (int r = 0; r < 4; ++r) rows[r] = (uint32_t)clampTap(iy - 1 + r, src.height);
-
-    // 10-bit 4:2:0 samples are filtered whole and reduced afterwards.
-    const bool whole = d->kind == pixel::Kind::Yuv16As8;
-    const int comps = filteredComponents(*d);
-    float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    for (int j = 0; j < 4; ++j) {
-        const uint32_t col = (uint32_t)clampTap(ix - 1 + j, src.width);
-        uint32_t c[4][4];
-        for (int r = 0; r < 4; ++r) fetchComponents(src, *d, col, rows[r], whole, c[r]);
-        for (int k = 0; k < comps; ++k) {
-            const float sum = ((wy[0] * (float)c[0][k] + wy[1] * (float)c[1][k]) + wy[2] * (float)c[2][k]) +
-                              wy[3] * (float)c[3][k];
-            v[k] = j == 0 ? wx[0] * sum : v[k] + wx[j] * sum;
-        }
-    }
-
     uint32_t q[4] = {0, 0, 0, 0};
-    for (int k = 0; k < comps; ++k) {
-        if (whole) {
-            // P010MSB: 0..65535 >> 8; P010LSB and I010: 0..1023 >> 2.
-            const int32_t hi = d->depth == 8 ? 65535 : 1023;
-            q[k] = (uint32_t)pixel::clampInt((int32_t)v[k], 0, hi) >> d->depth;
-        } else {
-            q[k] = (uint32_t)pixel::clampInt((int32_t)v[k], 0, (int32_t)((1u << componentBits(*d, k)) - 1u));
-        }
-    }
+    bicubicComponents(DescribedTaps{{src}, *d, d->kind == pixel::Kind::Yuv16As8}, S, x, y, q);
     return componentsToRGBA16(*d, q, colorStd);
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "device/zt_z2i_blit.h"
+#include "device/zt_z2i_sampler.h"
 #include "host/zt_z2i_launch.h"
 #include "device/zt_z2i_pixel.h"
 
@@ -30,86 +31,69 @@ struct PerfSource {
     }
 };
 
+// The tap source of the perf filters (rules of zt_z2i_sampler.h): the first
+// `Comps` components of a tap (Y, U, V) side by side in lanes, a fourth,
+// unused lane repeating Y so that the compiler can filter the lanes
+// together as one vector, in int32_t. The host admits only a source
+// rectangle inside the surface (of at least 4 x 4 for bicubic), so the taps
+// lie inside the surface unclamped and the positions, clamped to at least 0,
+// are floored by truncation. Bilinear cuts nothing (every sum lies in
+// [0, 255]; the packing keeps the low 8 bits of each lane); bicubic keeps
+// the row fraction at the borders and computes the row weights in double.
+template <int Comps>
+struct PerfTaps {
+    const PerfSource& s;
+
+    using Value = int32_t;
+    using RowWeight = double;
+    static constexpr int kLanes = Comps == 1 ? 1 : 4;
+    static constexpr bool kLaneLoop = true;
+    static constexpr bool kClampTaps = false;
+    static constexpr bool kTruncate = true;
+    static constexpr bool kKeepRowFraction = true;
+
+    __device__ static int lanes() { return kLanes; }
+    __device__ int width() const { return s.width; }
+    __device__ int height() const { return s.height; }
+    __device__ __forceinline__ void fetch(uint32_t x, uint32_t y, int32_t c[kLanes]) const {
+        for (int k = 0; k < kLanes; ++k) c[k] = (int32_t)s.at(k < Comps ? k : 0, (int32_t)x, (int32_t)y);
+    }
+    __device__ static int32_t rowMask() { return ~0; }
+    __device__ static int32_t mask() { return ~0; }
+    __device__ static int32_t saturation(int) { return 255; }
+    __device__ static uint32_t wholeShift() { return 0u; }
+};
+
 // Filtered samples travel packed as Y << 16 | U << 8 | V; a luma-only
 // sample leaves U and V 0.
 __device__ __forceinline__ uint32_t packed(int c, uint32_t v) { return v << (16 - 8 * c); }
 __device__ __forceinline__ uint32_t component(uint32_t yuv, int c) { return (yuv >> (16 - 8 * c)) & 0xFFu; }
 
-// Bilinear filter of the first `Comps` components at (fx, fy) relative to
-// the top-left of sr. Positions are clamped to [0, the absolute right or
-// bottom edge]; every product and sum in float, each interpolated value
-// truncated to 8 bits.
+// The first `Comps` lanes packed, the low 8 bits of each (bicubic's lanes
+// are saturated to [0, 255] already).
 template <int Comps>
-__device__ __forceinline__ uint32_t bilinearPref(const PerfSource& s, float fx, float fy) {
-    const ztg2dRectangle_st& r = s.sr;
-    fx = clampPosition(fx, r.rightDown.x);
-    fy = clampPosition(fy, r.rightDown.y);
-    // Every position is now at least 0 (and the rectangle's left and top
-    // too), where truncation is the floor.
-    const int32_t x0 = (int32_t)(fx + (float)r.leftTop.x);
-    const int32_t x1 = r.rightDown.x > x0 ? x0 + 1 : r.rightDown.x;
-    const int32_t y0 = (int32_t)(fy + (float)r.leftTop.y);
-    const int32_t y1 = r.rightDown.y > y0 ? y0 + 1 : r.rightDown.y;
-    const float ax = fx - (float)(int32_t)fx, bx = 1.0f - ax;
-    const float ay = fy - (float)(int32_t)fy, by = 1.0f - ay;
-    // The components side by side in lanes, a fourth, unused lane repeating
-    // Y: one loop over the lanes, kept as a loop so that the compiler can
-    // filter them together.
-    constexpr int kLanes = Comps == 1 ? 1 : 4;
-    int32_t c00[kLanes], c10[kLanes], c01[kLanes], c11[kLanes];
-    for (int k = 0; k < kLanes; ++k) {
-        const int c = k < Comps ? k : 0;
-        c00[k] = (int32_t)s.at(c, x0, y0);
-        c10[k] = (int32_t)s.at(c, x1, y0);
-        c01[k] = (int32_t)s.at(c, x0, y1);
-        c11[k] = (int32_t)s.at(c, x1, y1);
-    }
-    int32_t v[kLanes];
-#pragma GCC unroll 1
-    for (int k = 0; k < kLanes; ++k) {
-        // Each sum lies in [0, 255]: the conversion truncates it to 8 bits.
-        const int32_t top = (int32_t)(bx * (float)c00[k] + ax * (float)c10[k]);
-        const int32_t bottom = (int32_t)(bx * (float)c01[k] + ax * (float)c11[k]);
-        v[k] = (int32_t)(by * (float)top + ay * (float)bottom);
-    }
+__device__ __forceinline__ uint32_t packedLanes(const int32_t v[PerfTaps<Comps>::kLanes]) {
     uint32_t out = 0;
     for (int c = 0; c < Comps; ++c) out |= packed(c, (uint32_t)v[c] & 0xFFu);
     return out;
 }
 
+// Bilinear filter of the first `Comps` components at (fx, fy) relative to
+// the top-left of sr (bilinearComponents).
+template <int Comps>
+__device__ __forceinline__ uint32_t bilinearPref(const PerfSource& s, float fx, float fy) {
+    int32_t v[PerfTaps<Comps>::kLanes];
+    bilinearComponents(PerfTaps<Comps>{s}, s.sr, fx, fy, v);
+    return packedLanes<Comps>(v);
+}
+
 // Bicubic filter of the first `Comps` components at (fx, fy) relative to
-// the top-left of sr, over the 4 x 4 taps around the position clamped into
-// the source surface. The column fraction is dropped at the borders, the row
-// fraction kept; row weights are computed in double.
+// the top-left of sr (bicubicComponents).
 template <int Comps>
 __device__ __forceinline__ uint32_t bicubicPref(const PerfSource& s, float fx, float fy) {
-    float tx, ty;
-    const int32_t ix = bicubicCentre((float)s.sr.leftTop.x + fx, s.width, tx);
-    const int32_t iy = bicubicCentre((float)s.sr.leftTop.y + fy, s.height, ty, true);
-    float wx[4], wy[4];
-    bicubicWeights(tx, wx);
-    bicubicWeights<double>(ty, wy);
-    // Taps by column j, row i and lane (component; a fourth, unused lane
-    // repeats Y), filtered in one loop over the lanes as the bilinear filter.
-    constexpr int kLanes = Comps == 1 ? 1 : 4;
-    int32_t tap[4][4][kLanes];
-    for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i)
-            for (int k = 0; k < kLanes; ++k) tap[j][i][k] = (int32_t)s.at(k < Comps ? k : 0, ix - 1 + j, iy - 1 + i);
-    int32_t q[kLanes];
-#pragma GCC unroll 1
-    for (int k = 0; k < kLanes; ++k) {
-        float v = 0.0f;
-        for (int j = 0; j < 4; ++j) {
-            float col = 0.0f;
-            for (int i = 0; i < 4; ++i) col = col + wy[i] * (float)tap[j][i][k];
-            v = v + wx[j] * col;
-        }
-        q[k] = (int32_t)(v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v));
-    }
-    uint32_t out = 0;
-    for (int c = 0; c < Comps; ++c) out |= packed(c, (uint32_t)q[c]);
-    return out;
+    int32_t q[PerfTaps<Comps>::kLanes];
+    bicubicComponents(PerfTaps<Comps>{s}, s.sr, fx, fy, q);
+    return packedLanes<Comps>(q);
 }
 
 }  // namespace
@@ -148,6 +132,11 @@ __device__ __forceinline__ float centredPosition(float scale, uint32_t d) {
     return scale * (float)d + (scale - 1.0f) * 0.5f;
 }
 
+// Nearest is a rule of its own, not the blits' nearestTap (zt_z2i_sampler.h):
+// the rounded index is clamped into sr, where nearestTap clamps the position
+// to [0, the far edge] and the index into the surface. A position that
+// rounds one past sr's last column takes that column here, and the column
+// past it in the blits.
 struct NearestPref {
     template <int Comps>
     __device__ static __forceinline__ uint32_t sample(const PerfSource& s, float sx, float sy, uint32_t dx,

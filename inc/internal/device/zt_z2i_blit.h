@@ -1,7 +1,8 @@
 // Device side of the scaling blits: the inverse mapping of a destination
 // pixel into the source rectangle, the block layouts of the blit kernels,
-// the nearest, bilinear and bicubic samplers of the generic kernels and the
-// normalising writer.
+// the nearest, bilinear and bicubic samplers of the generic kernels (their
+// tap source over the filters of zt_z2i_sampler.h) and the normalising
+// writer.
 //
 // The samplers interpolate the stored components of a source pixel (RGB
 // fields at their stored width, YUV as 8-bit Y, U, V) and convert the result
@@ -15,6 +16,7 @@
 
 #include "zt_device.h"
 #include "device/zt_z2i_pixel.h"
+#include "device/zt_z2i_sampler.h"
 #include "zt_z2i_types.h"
 #include "common/zt_z2i_types_internal.h"
 
@@ -42,18 +44,6 @@ __device__ inline void mapToSource(const AffineMatrix& scale, const AffineMatrix
     applyAffine(rotation, fx, fy);
     applyAffine(scale, fx, fy);
     applyAffine(translation, fx, fy);
-}
-
-// A float source coordinate as an unsigned integer: truncated, negative
-// values (which the mapping yields at the upper and left borders) give 0.
-__device__ inline uint32_t truncToIndex(float v) { return v > 0.0f ? (uint32_t)v : 0u; }
-
-// The same rounded to nearest, halves away from zero. v - trunc(v) is exact
-// in single precision, so this equals roundf without a library call.
-__device__ inline uint32_t roundToIndex(float v) {
-    if (!(v > 0.0f)) return 0u;
-    const uint32_t t = (uint32_t)v;
-    return t + (v - (float)t >= 0.5f ? 1u : 0u);
 }
 
 // True when mapToSource takes region pixel (dx, dy) to the whole position
@@ -160,33 +150,63 @@ using pixel::fetchComponents;
 
 __device__ inline ztg2dColor64_st zeroColour() { return pixel::makeRGBA16(0, 0, 0, 0); }
 
-// An index clamped to the last pixel of a surface side of `size` pixels.
-__device__ inline uint32_t clampIndex(uint32_t v, int size) {
-    const uint32_t last = size > 0 ? (uint32_t)size - 1u : 0u;
-    return v > last ? last : v;
-}
-
-__device__ inline int clampTap(int v, int size) { return pixel::clampInt(v, 0, size > 0 ? size - 1 : 0); }
-
 // ---------------------------------------------------------------------------
 // Samplers. (x, y) is relative to S.leftTop; the colour standard selects the
 // full-range YUV formulas for 1 and the limited-range ones otherwise.
 // ---------------------------------------------------------------------------
 
-// Position clamp of nearest and bilinear: below 0 to 0, above the absolute
-// right (bottom) edge of S to that edge.
-__device__ inline float clampPosition(float v, int32_t edge) {
-    const float c = v < 0.0f ? 0.0f : v;
-    return c > (float)edge ? (float)edge : c;
-}
+// What the tap sources of the generic and the template samplers share (the
+// rules are those of zt_z2i_sampler.h): they take any rectangle over any
+// surface, so their taps are clamped into the surface and their positions
+// floored by floorf (S may start left of or above the surface); their
+// lane loops unrolled; the bicubic row weights in float, the row fraction
+// dropped at the borders.
+struct SurfaceTaps {
+    const channelDescription_st& src;
+
+    using Value = uint32_t;
+    using RowWeight = float;
+    static constexpr bool kLaneLoop = false;
+    static constexpr bool kClampTaps = true;
+    static constexpr bool kTruncate = false;
+    static constexpr bool kKeepRowFraction = false;
+
+    __device__ int width() const { return src.width; }
+    __device__ int height() const { return src.height; }
+};
+
+// The tap source of the generic samplers: the stored components of a
+// source pixel, read by the format's description at run time.
+struct DescribedTaps : SurfaceTaps {
+    const pixel::FormatDesc& d;
+    // The 16-bit samples of P010MSB, P010LSB and I010 whole (bicubic filters
+    // them so and reduces the result) or reduced to 8 bits (nearest,
+    // bilinear).
+    bool whole;
+
+    static constexpr int kLanes = 4;
+    __device__ int lanes() const { return filteredComponents(d); }
+    __device__ void fetch(uint32_t x, uint32_t y, uint32_t c[kLanes]) const {
+        fetchComponents(src, d, x, y, whole, c);
+    }
+    // Bilinear: no cut of the rows; the result cut to 8 bits for YUV, to 16
+    // bits otherwise.
+    __device__ static uint32_t rowMask() { return ~0u; }
+    __device__ uint32_t mask() const { return isYuv(d) ? 0xFFu : 0xFFFFu; }
+    // Bicubic: saturated to the stored width, or to a whole sample (P010MSB:
+    // 0..65535 >> 8; P010LSB and I010: 0..1023 >> 2).
+    __device__ uint32_t saturation(int k) const {
+        return whole ? (d.depth == 8 ? 65535u : 1023u) : (1u << componentBits(d, k)) - 1u;
+    }
+    __device__ uint32_t wholeShift() const { return whole ? (uint32_t)d.depth : 0u; }
+};
 
 __device__ inline ztg2dColor64_st nearest(const channelDescription_st& src, const ztg2dRectangle_st& S, float x,
                                           float y, ztg2dColorStd_enum colorStd) {
     const pixel::FormatDesc* d = samplerFormat(src.format);
     if (!d) return zeroColour();
-    const float cx = clampPosition(x, S.rightDown.x), cy = clampPosition(y, S.rightDown.y);
-    const uint32_t px = clampIndex(roundToIndex(cx + (float)S.leftTop.x), src.width);
-    const uint32_t py = clampIndex(roundToIndex(cy + (float)S.leftTop.y), src.height);
+    uint32_t px, py;
+    nearestTap(S, src.width, src.height, x, y, px, py);
     uint32_t c[4];
     fetchComponents(src, *d, px, py, false, c);
     return componentsToRGBA16(*d, c, colorStd);
@@ -196,59 +216,13 @@ __device__ inline ztg2dColor64_st bilinear(const channelDescription_st& src, con
                                            float y, ztg2dColorStd_enum colorStd) {
     const pixel::FormatDesc* d = samplerFormat(src.format);
     if (!d) return zeroColour();
-    const float cx = clampPosition(x, S.rightDown.x), cy = clampPosition(y, S.rightDown.y);
-    int x0 = (int)floorf(cx + (float)S.leftTop.x);
-    int x1 = S.rightDown.x > x0 ? x0 + 1 : S.rightDown.x;
-    int y0 = (int)floorf(cy + (float)S.leftTop.y);
-    int y1 = S.rightDown.y > y0 ? y0 + 1 : S.rightDown.y;
-    x0 = clampTap(x0, src.width);
-    x1 = clampTap(x1, src.width);
-    y0 = clampTap(y0, src.height);
-    y1 = clampTap(y1, src.height);
-
-    const float ax = cx - floorf(cx), bx = 1.0f - ax;
-    const float ay = cy - floorf(cy), by = 1.0f - ay;
-    uint32_t c00[4], c10[4], c01[4], c11[4];
-    fetchComponents(src, *d, (uint32_t)x0, (uint32_t)y0, false, c00);
-    fetchComponents(src, *d, (uint32_t)x1, (uint32_t)y0, false, c10);
-    fetchComponents(src, *d, (uint32_t)x0, (uint32_t)y1, false, c01);
-    fetchComponents(src, *d, (uint32_t)x1, (uint32_t)y1, false, c11);
-    const int comps = filteredComponents(*d);
-    const uint32_t cut = isYuv(*d) ? 0xFFu : 0xFFFFu;
     uint32_t v[4] = {0, 0, 0, 0};
-    for (int k = 0; k < comps; ++k) {
-        const uint32_t top = (uint32_t)(bx * (float)c00[k] + ax * (float)c10[k]);
-        const uint32_t bottom = (uint32_t)(bx * (float)c01[k] + ax * (float)c11[k]);
-        v[k] = (uint32_t)(by * (float)top + ay * (float)bottom) & cut;
-    }
+    bilinearComponents(DescribedTaps{{src}, *d, false}, S, x, y, v);
     return componentsToRGBA16(*d, v, colorStd);
 }
 
-// Keys cubic convolution weights (a = -0.75) of fraction t: w0 to w2
-// computed in precision T and rounded to float, w3 in float from those.
-template <typename T = float>
-__device__ inline void bicubicWeights(T t, float w[4]) {
-    const T u = t + T(1);
-    w[0] = (float)(u * (u * (T(3.75) - T(0.75) * u) - T(6)) + T(3));
-    w[1] = (float)(t * (t * (T(1.25) * t - T(2.25))) + T(1));
-    const T s = T(1) - t;
-    w[2] = (float)(s * (s * (T(1.25) * s - T(2.25))) + T(1));
-    w[3] = ((1.0f - w[0]) - w[1]) - w[2];
-}
-
-// Centre tap and fraction along one axis of a surface `size` pixels long:
-// unless `keepFraction` is set the fraction survives only for
-// 0 < i < size - 3; the centre is clamped to at most size - 3, then to at
-// least 1.
-__device__ inline int bicubicCentre(float pos, int size, float& t, bool keepFraction = false) {
-    int i = (int)floorf(pos);
-    t = pos - (float)i;
-    if (!keepFraction && (i <= 0 || i >= size - 3)) t = 0.0f;
-    if (i > size - 3) i = size - 3;
-    if (i < 1) i = 1;
-    return i;
-}
-
+// Filters 10-bit 4:2:0 samples whole and reduces them afterwards; defined in
+// zt_z2i_blit_kernel.cpp, a called function shared by every generic kernel.
 __device__ ztg2dColor64_st bicubic(const channelDescription_st& src, const ztg2dRectangle_st& S, float x, float y,
                                    ztg2dColorStd_enum colorStd);
 

@@ -19,6 +19,23 @@ namespace ztg2d {
 // Template blit: samplers, writer and kernel
 // ---------------------------------------------------------------------------
 
+// The tap source of the template samplers: the stored components of a
+// pixel of class format SRC (SourcePixel), every one 8 bits wide, cut to 8
+// bits at each bilinear stage and saturated to 255 by bicubic.
+template <int SRC>
+struct ZT_HIDDEN ClassTaps : SurfaceTaps {
+    static constexpr int kLanes = SourcePixel<SRC>::kComponents;
+
+    __device__ static int lanes() { return kLanes; }
+    __device__ __forceinline__ void fetch(uint32_t x, uint32_t y, uint32_t c[kLanes]) const {
+        SourcePixel<SRC>::fetch(src, x, y, c);
+    }
+    __device__ static uint32_t rowMask() { return 0xFFu; }
+    __device__ static uint32_t mask() { return 0xFFu; }
+    __device__ static uint32_t saturation(int) { return 255u; }
+    __device__ static uint32_t wholeShift() { return 0u; }
+};
+
 // The samplers of class format SRC. Each takes the source surface, the
 // source rectangle S and a position (x, y) relative to S.leftTop, and gives
 // one colour. Positions are clamped as the filters define; every tap is then
@@ -36,9 +53,7 @@ struct ZT_HIDDEN NearestSampler {
     using Source = SourcePixel<SRC>;
     __device__ static __forceinline__ void index(const channelDescription_st& src, const ztg2dRectangle_st& S,
                                                  float x, float y, uint32_t& px, uint32_t& py) {
-        const float cx = clampPosition(x, S.rightDown.x), cy = clampPosition(y, S.rightDown.y);
-        px = clampIndex(roundToIndex(cx + (float)S.leftTop.x), src.width);
-        py = clampIndex(roundToIndex(cy + (float)S.leftTop.y), src.height);
+        nearestTap(S, src.width, src.height, x, y, px, py);
     }
     __device__ ZT_INLINE_UNLESS_NO_FLATTEN SinglePixel operator()(const channelDescription_st& src,
                                                        const ztg2dRectangle_st& S, float x, float y) const {
@@ -59,26 +74,7 @@ struct ZT_HIDDEN BilinearSampler {
     __device__ static ZT_INLINE_UNLESS_NO_FLATTEN void components(const channelDescription_st& src,
                                                        const ztg2dRectangle_st& S, float x, float y,
                                                        uint32_t v[Source::kComponents]) {
-        using P = Source;
-        const float cx = clampPosition(x, S.rightDown.x), cy = clampPosition(y, S.rightDown.y);
-        const int x0 = (int)floorf(cx + (float)S.leftTop.x);
-        const int y0 = (int)floorf(cy + (float)S.leftTop.y);
-        const int x1 = S.rightDown.x > x0 ? x0 + 1 : S.rightDown.x;
-        const int y1 = S.rightDown.y > y0 ? y0 + 1 : S.rightDown.y;
-        const uint32_t X0 = (uint32_t)clampTap(x0, src.width), X1 = (uint32_t)clampTap(x1, src.width);
-        const uint32_t Y0 = (uint32_t)clampTap(y0, src.height), Y1 = (uint32_t)clampTap(y1, src.height);
-        const float ax = cx - floorf(cx), bx = 1.0f - ax;
-        const float ay = cy - floorf(cy), by = 1.0f - ay;
-        uint32_t c00[P::kComponents], c10[P::kComponents], c01[P::kComponents], c11[P::kComponents];
-        P::fetch(src, X0, Y0, c00);
-        P::fetch(src, X1, Y0, c10);
-        P::fetch(src, X0, Y1, c01);
-        P::fetch(src, X1, Y1, c11);
-        for (int k = 0; k < P::kComponents; ++k) {
-            const uint32_t top = (uint32_t)(bx * (float)c00[k] + ax * (float)c10[k]) & 0xFFu;
-            const uint32_t bottom = (uint32_t)(bx * (float)c01[k] + ax * (float)c11[k]) & 0xFFu;
-            v[k] = (uint32_t)(by * (float)top + ay * (float)bottom) & 0xFFu;
-        }
+        bilinearComponents(ClassTaps<SRC>{{src}}, S, x, y, v);
     }
     __device__ __forceinline__ SinglePixel operator()(const channelDescription_st& src, const ztg2dRectangle_st& S,
                                                       float x, float y) const {
@@ -95,29 +91,9 @@ struct ZT_HIDDEN BicubicSampler {
     static constexpr bool kWholePositions = false;
     __device__ ZT_INLINE_UNLESS_NO_FLATTEN SinglePixel operator()(const channelDescription_st& src,
                                                        const ztg2dRectangle_st& S, float x, float y) const {
-        using P = SourcePixel<SRC>;
-        float tx, ty;
-        const int ix = bicubicCentre(x + (float)S.leftTop.x, src.width, tx);
-        const int iy = bicubicCentre(y + (float)S.leftTop.y, src.height, ty);
-        float wx[4], wy[4];
-        bicubicWeights(tx, wx);
-        bicubicWeights(ty, wy);
-        uint32_t rows[4];
-        for (int r = 0; r < 4; ++r) rows[r] = (uint32_t)clampTap(iy - 1 + r, src.height);
-        float v[P::kComponents];
-        for (int j = 0; j < 4; ++j) {
-            const uint32_t col = (uint32_t)clampTap(ix - 1 + j, src.width);
-            uint32_t c[4][P::kComponents];
-            for (int r = 0; r < 4; ++r) P::fetch(src, col, rows[r], c[r]);
-            for (int k = 0; k < P::kComponents; ++k) {
-                const float sum = ((wy[0] * (float)c[0][k] + wy[1] * (float)c[1][k]) + wy[2] * (float)c[2][k]) +
-                                  wy[3] * (float)c[3][k];
-                v[k] = j == 0 ? wx[0] * sum + 0.0f : v[k] + wx[j] * sum;
-            }
-        }
-        uint32_t q[P::kComponents];
-        for (int k = 0; k < P::kComponents; ++k) q[k] = (uint32_t)pixel::clampInt((int32_t)v[k], 0, 255);
-        return P::toPixel(q);
+        uint32_t q[SourcePixel<SRC>::kComponents];
+        bicubicComponents(ClassTaps<SRC>{{src}}, S, x, y, q);
+        return SourcePixel<SRC>::toPixel(q);
     }
 };
 
