@@ -4,6 +4,7 @@
 // arguments: one kernel per layout serves every format pair.
 #include "host/zt_z2i_blit.h"
 
+#include "common/zt_z2i_rectangle.h"
 #include "device/zt_z2i_blit.h"
 #include "device/zt_z2i_blend.h"
 #include "device/zt_z2i_block.h"
@@ -76,7 +77,7 @@ __device__ inline void blitBlock(const channelDescription_st& src, const channel
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
     if (t >= pixel_size) return;
     using B = BlockShape<L>;
-    const uint32_t mw = (uint32_t)(dstRect.rightDown.x - dstRect.leftTop.x + 1);
+    const uint32_t mw = rectWidth<uint32_t>(dstRect);
     const BlockOrigin o = blockOrigin<L>(t, blocksPerRow(L, mw), dstRect);
     float fx, fy;
     mapToSource(scale, rotation, translation, o.x - (uint32_t)dstRect.leftTop.x, o.y - (uint32_t)dstRect.leftTop.y,
@@ -133,7 +134,7 @@ __global__ void NormalizeBlitKernel(channelDescription_st src, channelDescriptio
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
     // A destination without a float layout is left untouched.
     if (t >= pixel_size || !hasFloatLayout(dst.format)) return;
-    const uint32_t mw = (uint32_t)(dstRect.rightDown.x - dstRect.leftTop.x + 1);
+    const uint32_t mw = rectWidth<uint32_t>(dstRect);
     const uint32_t dx = t % mw, dy = t / mw;
     const uint32_t X = (uint32_t)dstRect.leftTop.x + dx, Y = (uint32_t)dstRect.leftTop.y + dy;
     float fx, fy;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "common/zt_z2i_rectangle.h"
 #include "device/zt_z2i_draw.h"
 #include "device/zt_z2i_specialised.h"
 
@@ -30,8 +31,8 @@ __device__ __forceinline__ void templatePaintBlock(const channelDescription_st& 
 
 // Extent of the clip; false for a clip whose corners are reversed.
 __device__ __forceinline__ bool templateExtent(const ztg2dRectangle_st& clip, uint32_t& w, uint32_t& h) {
-    w = static_cast<uint32_t>(clip.rightDown.x) - static_cast<uint32_t>(clip.leftTop.x) + 1u;
-    h = static_cast<uint32_t>(clip.rightDown.y) - static_cast<uint32_t>(clip.leftTop.y) + 1u;
+    w = rectWidth<uint32_t>(clip);
+    h = rectHeight<uint32_t>(clip);
     return clip.rightDown.x >= clip.leftTop.x && clip.rightDown.y >= clip.leftTop.y;
 }
 
