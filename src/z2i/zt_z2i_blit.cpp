@@ -190,12 +190,12 @@ ztError_t normalizingBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSu
 bool copiesAsI420NV12(const channelDescription& src, const channelDescription& dst) {
     const bool pair = (src.format == ztg2dFormatI420 && dst.format == ztg2dFormatNV12) ||
                       (src.format == ztg2dFormatNV12 && dst.format == ztg2dFormatI420);
-    return pair && src.width == dst.width && src.height == dst.height && src.width > 0 && src.height > 0 &&
-           src.width % 2 == 0 && src.height % 2 == 0;
+    return pair && src.width == dst.width && src.height == dst.height;
 }
 
 ztError_t copyI420NV12(ztg2dSurfaceBase& surface, const channelDescription& src, const channelDescription& dst) {
-    if (!copiesAsI420NV12(src, dst)) return ztErrorInvalidValue;
+    const bool evenSize = src.width > 0 && src.height > 0 && src.width % 2 == 0 && src.height % 2 == 0;
+    if (!copiesAsI420NV12(src, dst) || !evenSize) return ztErrorInvalidValue;
     return launchI420NV12Copy(src, dst, surface.stream());
 }
 

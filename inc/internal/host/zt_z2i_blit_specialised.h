@@ -77,18 +77,14 @@ namespace ztg2d {
 
 namespace templateblit {
 
-// The copy applies to an NV12 / I420 pair (either way round) of the same
-// size, under None exactly, without rotation, with the region and the
-// source rectangle covering the whole images.
+// The copy applies to the pair copiesAsI420NV12 accepts, under None
+// exactly, without rotation, with the region and the source rectangle
+// covering the whole images; copyI420NV12 refuses sizes it cannot convert.
 inline bool wholeImageCopy(const BlitArguments& a, const ztg2dSurfFilterBlitParamDesc& desc) {
-    const channelDescription& s = a.src;
     const channelDescription& d = a.dst;
-    const bool pair = (d.format == ztg2dFormatI420 && s.format == ztg2dFormatNV12) ||
-                      (d.format == ztg2dFormatNV12 && s.format == ztg2dFormatI420);
-    return pair && desc.blend == ztg2dBlendNone && desc.rotation == ztg2dRotation0Degree && d.width == s.width &&
-           d.height == s.height && rectWidth<int32_t>(a.dstRect) == d.width &&
-           rectHeight<int32_t>(a.dstRect) == d.height && rectWidth<int32_t>(desc.srcRectangle) == d.width &&
-           rectHeight<int32_t>(desc.srcRectangle) == s.height;
+    return copiesAsI420NV12(a.src, d) && desc.blend == ztg2dBlendNone && desc.rotation == ztg2dRotation0Degree &&
+           rectWidth<int32_t>(a.dstRect) == d.width && rectHeight<int32_t>(a.dstRect) == d.height &&
+           rectWidth<int32_t>(desc.srcRectangle) == d.width && rectHeight<int32_t>(desc.srcRectangle) == d.height;
 }
 
 template <int SRC, typename T, typename U>
