@@ -83,8 +83,8 @@ __device__ __forceinline__ void templateLineYuv(const channelDescription_st& src
             if (px < x0 || px > x1 || py < y0 || py > y1) continue;
             if (!lineCovers(line.start, line.end, line.limit, px, py)) continue;
             SinglePixel D = pixel::makeRGBA16(0, 0, 0, 0xFFFF);
-            if constexpr (TemplateBlend<B>::template readsDestination<F>()) D = Fmt::read(src, px, py);
-            const SinglePixel c = blendTemplate<B>(color, D, ga);
+            if constexpr (TemplateBlend<B>::template readsDestination<Fmt::kHasAlpha>()) D = Fmt::read(src, px, py);
+            const SinglePixel c = blendRGBA16(TemplateBlend<B>{}, color, D, ga);
             pixel::writeLuma(src, Fmt::desc(), px, py, pixel::rgbOf(c), kTemplateColorStd);
             if (first) chroma = c;
             first = false;
