@@ -3,6 +3,7 @@
 #include "host/zt_z2i_blit.h"
 
 #include "zt_math_host.h"
+#include "common/zt_z2i_rectangle.h"
 #include "device/zt_z2i_blit.h"
 #include "host/zt_z2i_class.h"
 #include "host/zt_z2i_functions_internal.h"
@@ -10,11 +11,11 @@
 #include "host/zt_z2i_log.h"
 
 using ztg2d::AffineMatrix;
+using ztg2d::rectHeight;
+using ztg2d::rectWidth;
 
 namespace {
 
-int32_t rectWidth(const ztg2dRectangle& r) { return r.rightDown.x - r.leftTop.x + 1; }
-int32_t rectHeight(const ztg2dRectangle& r) { return r.rightDown.y - r.leftTop.y + 1; }
 bool turned(ztg2dRotation r) { return r == ztg2dRotationRight90Degree || r == ztg2dRotationLeft90Degree; }
 
 AffineMatrix matrix(float m00, float m01, float m02, float m10, float m11, float m12) {
@@ -32,8 +33,8 @@ AffineMatrix matrix(float m00, float m01, float m02, float m10, float m11, float
 
 // With a quarter turn the source width pairs with the region's height.
 AffineMatrix ztg2dSurfaceBase::getResizeMatrix(ztg2dRotation r, ztg2dRectangle src, ztg2dRectangle dst) {
-    const float sw = (float)rectWidth(src), sh = (float)rectHeight(src);
-    const float mw = (float)rectWidth(dst), mh = (float)rectHeight(dst);
+    const float sw = (float)rectWidth<int32_t>(src), sh = (float)rectHeight<int32_t>(src);
+    const float mw = (float)rectWidth<int32_t>(dst), mh = (float)rectHeight<int32_t>(dst);
     const float sx = turned(r) ? sw / mh : sw / mw;
     const float sy = turned(r) ? sh / mw : sh / mh;
     return matrix(sx, 0.0f, 0.0f, 0.0f, sy, 0.0f);
@@ -50,8 +51,8 @@ AffineMatrix ztg2dSurfaceBase::getRotationMatrix(ztg2dRotation r) {
 // x (the region's width - 1) serves rotation 1, y (its height - 1) rotation 3.
 AffineMatrix ztg2dSurfaceBase::getTranslationMatrix(ztg2dRotation r, float x, float y, ztg2dRectangle src,
                                                    ztg2dRectangle dst) {
-    const float sw = (float)rectWidth(src), sh = (float)rectHeight(src);
-    const float mw = (float)rectWidth(dst), mh = (float)rectHeight(dst);
+    const float sw = (float)rectWidth<int32_t>(src), sh = (float)rectHeight<int32_t>(src);
+    const float mw = (float)rectWidth<int32_t>(dst), mh = (float)rectHeight<int32_t>(dst);
     AffineMatrix m = matrix(1.0f, 0.0f, -0.5f, 0.0f, 1.0f, -0.5f);
     switch (r) {
         case ztg2dRotationRight90Degree: m.mat[1][2] = (sh / mw) * x; break;
@@ -86,8 +87,8 @@ ztError_t prepareBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase& dst, const ztg2dS
     a.dst = dst.getChannel();
     a.scale = ztg2dSurfaceBase::getResizeMatrix(p.rotation, p.srcRectangle, D);
     a.rotation = ztg2dSurfaceBase::getRotationMatrix(p.rotation);
-    a.translation = ztg2dSurfaceBase::getTranslationMatrix(p.rotation, (float)(rectWidth(D) - 1),
-                                                           (float)(rectHeight(D) - 1), p.srcRectangle, D);
+    a.translation = ztg2dSurfaceBase::getTranslationMatrix(p.rotation, (float)(rectWidth<int32_t>(D) - 1),
+                                                           (float)(rectHeight<int32_t>(D) - 1), p.srcRectangle, D);
     a.srcRect = p.srcRectangle;
     a.dstRect = D;
     a.pixel_size = 0;
@@ -144,7 +145,7 @@ ztError_t genericBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFi
     BlitArguments a;
     const ztError_t status = checkAndPrepareBlit(src, dest, pParamDesc, p, a);
     if (status != ztSuccess) return status;
-    a.pixel_size = imgutils::AdjustBlock((uint32_t)rectWidth(a.dstRect), (uint32_t)rectHeight(a.dstRect),
+    a.pixel_size = imgutils::AdjustBlock(rectWidth<uint32_t>(a.dstRect), rectHeight<uint32_t>(a.dstRect),
                                          dest->format());
     pixel::Layout layout;
     if (!blockLayoutFor(dest->format(), layout)) {
@@ -178,7 +179,7 @@ ztError_t normalizingBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSu
         n.mean[i] = mean[i];
         n.reciprocal_std[i] = 1.0f / std[i];
     }
-    a.pixel_size = (uint32_t)rectWidth(a.dstRect) * (uint32_t)rectHeight(a.dstRect);
+    a.pixel_size = rectWidth<uint32_t>(a.dstRect) * rectHeight<uint32_t>(a.dstRect);
     // A source sharing memory with the floats written is read from a copy:
     // the float planes run past the destination's pixels.
     const SourceSnapshot snapshot(a.src, floatRanges(a.dst), src.stream());
@@ -189,12 +190,12 @@ ztError_t normalizingBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSu
 bool copiesAsI420NV12(const channelDescription& src, const channelDescription& dst) {
     const bool pair = (src.format == ztg2dFormatI420 && dst.format == ztg2dFormatNV12) ||
                       (src.format == ztg2dFormatNV12 && dst.format == ztg2dFormatI420);
-    return pair && src.width == dst.width && src.height == dst.height && src.width > 0 && src.height > 0 &&
-           src.width % 2 == 0 && src.height % 2 == 0;
+    return pair && src.width == dst.width && src.height == dst.height;
 }
 
 ztError_t copyI420NV12(ztg2dSurfaceBase& surface, const channelDescription& src, const channelDescription& dst) {
-    if (!copiesAsI420NV12(src, dst)) return ztErrorInvalidValue;
+    const bool evenSize = src.width > 0 && src.height > 0 && src.width % 2 == 0 && src.height % 2 == 0;
+    if (!copiesAsI420NV12(src, dst) || !evenSize) return ztErrorInvalidValue;
     return launchI420NV12Copy(src, dst, surface.stream());
 }
 

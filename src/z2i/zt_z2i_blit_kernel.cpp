@@ -4,6 +4,7 @@
 // arguments: one kernel per layout serves every format pair.
 #include "host/zt_z2i_blit.h"
 
+#include "common/zt_z2i_rectangle.h"
 #include "device/zt_z2i_blit.h"
 #include "device/zt_z2i_blend.h"
 #include "device/zt_z2i_block.h"
@@ -44,7 +45,7 @@ __device__ inline void blitBlock(const channelDescription_st& src, const channel
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
     if (t >= pixel_size) return;
     using B = BlockShape<L>;
-    const uint32_t mw = (uint32_t)(dstRect.rightDown.x - dstRect.leftTop.x + 1);
+    const uint32_t mw = rectWidth<uint32_t>(dstRect);
     const BlockOrigin o = blockOrigin<L>(t, blocksPerRow(L, mw), dstRect);
     float fx, fy;
     mapToSource(scale, rotation, translation, o.x - (uint32_t)dstRect.leftTop.x, o.y - (uint32_t)dstRect.leftTop.y,
@@ -53,13 +54,14 @@ __device__ inline void blitBlock(const channelDescription_st& src, const channel
     samplePositions<L, false>(fx, fy, rotation, px, py);
     const ztg2dSurfSetAlphaParamDesc_st ga = BlendGlobalAlpha;
     // Clear and None do not depend on the destination: it is not read back.
-    const bool readsDestination = BlendSelectors(blend).usesDestination();
+    const BlendSelectors sel(blend);
+    const bool readsDestination = sel.usesDestination();
     ztg2dColor64_st c[B::w * B::h];
     for (uint32_t j = 0; j < B::h; ++j)
         for (uint32_t i = 0; i < B::w; ++i) {
             const uint32_t k = j * B::w + i;
             const ztg2dColor64_st s = ImageResize(src, srcRect, px[k], py[k], type, ColorStd);
-            c[k] = blendRGBA16(s, readsDestination ? srcToRGBA16(dst, o.x + i, o.y + j, ColorStd) : s, blend, ga);
+            c[k] = blendRGBA16(sel, s, readsDestination ? srcToRGBA16(dst, o.x + i, o.y + j, ColorStd) : s, ga);
         }
     // The blit's 4:1:0 chroma is the pair-tree average of its block.
     writeBlockAs<L, kAnyFormat, pixel::Average16::PairTree>(dst, o.x, o.y, c, ColorStd);
@@ -101,7 +103,7 @@ __global__ void NormalizeBlitKernel(channelDescription_st src, channelDescriptio
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
     // A destination without a float layout is left untouched.
     if (t >= pixel_size || !hasFloatLayout(dst.format)) return;
-    const uint32_t mw = (uint32_t)(dstRect.rightDown.x - dstRect.leftTop.x + 1);
+    const uint32_t mw = rectWidth<uint32_t>(dstRect);
     const uint32_t dx = t % mw, dy = t / mw;
     const uint32_t X = (uint32_t)dstRect.leftTop.x + dx, Y = (uint32_t)dstRect.leftTop.y + dy;
     float fx, fy;
@@ -110,7 +112,8 @@ __global__ void NormalizeBlitKernel(channelDescription_st src, channelDescriptio
     // The destination planes hold floats, not pixels of its format: the bytes
     // a pixel of the format would occupy belong to other work items' floats.
     // The blend sees an empty (transparent black) destination instead.
-    const ztg2dColor64_st c = blendRGBA16(s, pixel::makeRGBA16(0, 0, 0, 0), blend);
+    const ztg2dSurfSetAlphaParamDesc_st ga = BlendGlobalAlpha;
+    const ztg2dColor64_st c = blendRGBA16(BlendSelectors(blend), s, pixel::makeRGBA16(0, 0, 0, 0), ga);
     RGBA16Tosrc<1>(dst, X, Y, c.color, ColorStd, normalize);
 }
 

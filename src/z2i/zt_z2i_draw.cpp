@@ -2,6 +2,7 @@
 // and box operations of every class share.
 #include "host/zt_z2i_draw.h"
 
+#include "common/zt_z2i_rectangle.h"
 #include "host/zt_z2i_class.h"
 #include "host/zt_z2i_functions_internal.h"
 #include "device/zt_z2i_draw.h"
@@ -20,8 +21,8 @@ ztError_t prepareDraw(const ztg2dSurfaceBase& surface, ztg2dRectangle clip, ztg2
     out.empty = imgutils::RectangleEmpty(clip) || !imgutils::SurfaceUsable(surface);
     // Unsigned differences: the check has clamped both corners into the
     // surface, so a non-empty rectangle's extent fits.
-    out.width = out.empty ? 0u : static_cast<uint32_t>(clip.rightDown.x) - static_cast<uint32_t>(clip.leftTop.x) + 1u;
-    out.height = out.empty ? 0u : static_cast<uint32_t>(clip.rightDown.y) - static_cast<uint32_t>(clip.leftTop.y) + 1u;
+    out.width = out.empty ? 0u : rectWidth<uint32_t>(clip);
+    out.height = out.empty ? 0u : rectHeight<uint32_t>(clip);
     return ztSuccess;
 }
 

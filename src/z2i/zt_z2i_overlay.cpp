@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "common/zt_z2i_rectangle.h"
 #include "host/zt_z2i_blit.h"
 #include "host/zt_z2i_functions_internal.h"
 #include "host/zt_z2i_overlay_specialised.h"
@@ -14,14 +15,6 @@
 
 namespace ztg2d {
 
-namespace {
-
-// Extent minus one of a rectangle's side, as the caller's 32-bit values
-// give it (wrapping, never overflowing).
-uint32_t span(int32_t first, int32_t last) { return static_cast<uint32_t>(last) - static_cast<uint32_t>(first); }
-
-}  // namespace
-
 ztError_t overlayRegion(const ztg2dSurfaceBase& src, const ztg2dSurfaceBase* dest,
                         const ztg2dSurfOverlayParamDesc* pParamDesc, OverlayRegion& region, bool& draw) {
     draw = false;
@@ -29,8 +22,8 @@ ztError_t overlayRegion(const ztg2dSurfaceBase& src, const ztg2dSurfaceBase* des
     if (!imgutils::SurfaceUsable(src) || !imgutils::SurfaceUsable(*dest)) return ztErrorInvalidValue;
     const ztg2dRectangle& D = pParamDesc->dstRectangle;
     const ztg2dRectangle& S = pParamDesc->srcRectangle;
-    if (span(D.leftTop.x, D.rightDown.x) != span(S.leftTop.x, S.rightDown.x) ||
-        span(D.leftTop.y, D.rightDown.y) != span(S.leftTop.y, S.rightDown.y))
+    // Extents as the caller's 32-bit values give them (modulo 2^32).
+    if (rectWidth<uint32_t>(D) != rectWidth<uint32_t>(S) || rectHeight<uint32_t>(D) != rectHeight<uint32_t>(S))
         return ztSuccess;
 
     const ztg2dRectangle dstSurface{{0, 0}, {dest->width() - 1, dest->height() - 1}};
@@ -54,8 +47,8 @@ ztError_t overlayRegion(const ztg2dSurfaceBase& src, const ztg2dSurfaceBase* des
     region.dr = dr;
     region.sr = ztg2dRectangle{{static_cast<int32_t>(cx0), static_cast<int32_t>(cy0)},
                                {static_cast<int32_t>(cx1), static_cast<int32_t>(cy1)}};
-    region.w = static_cast<uint32_t>(cx1 - cx0 + 1);
-    region.h = static_cast<uint32_t>(cy1 - cy0 + 1);
+    region.w = rectWidth<uint32_t>(region.sr);
+    region.h = rectHeight<uint32_t>(region.sr);
     draw = true;
     return ztSuccess;
 }

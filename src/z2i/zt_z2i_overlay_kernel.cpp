@@ -72,12 +72,13 @@ __device__ __forceinline__ void overlayBlock(const channelDescription_st& src, c
     const uint32_t dx = static_cast<uint32_t>(dr.leftTop.x) + col * B::w;
     const uint32_t dy = static_cast<uint32_t>(dr.leftTop.y) + row * B::h;
     const ztg2dSurfSetAlphaParamDesc_st ga = BlendGlobalAlpha;
-    const bool readsDst = BlendSelectors(blend).usesDestination();
+    const BlendSelectors sel(blend);
+    const bool readsDst = sel.usesDestination();
 
     if constexpr (L == pixel::Layout::Pixel) {
         const ztg2dColor64_st S = pixel::readPixel(sd, src, sx, sy, kLimited);
         const ztg2dColor64_st D = readsDst ? pixel::readPixel(dd, dst, dx, dy, kLimited) : S;
-        pixel::writePixel(dd, dst, dx, dy, blendRGBA16(S, D, blend, ga), kLimited);
+        pixel::writePixel(dd, dst, dx, dy, blendRGBA16(sel, S, D, ga), kLimited);
     } else {
         // The destination chroma is read once, from the sample this work
         // item writes: at a block that starts at an odd column or row, the
@@ -92,7 +93,7 @@ __device__ __forceinline__ void overlayBlock(const channelDescription_st& src, c
             for (uint32_t i = 0; i < B::w; ++i) {
                 const ztg2dColor64_st S = sourceYuv(src, *sd, sx + i, sy + j);
                 const ztg2dColor64_st D = readsDst ? yuvColour(sample8(dst, *dd, 0, dx + i, dy + j), du, dv) : S;
-                c[j * B::w + i] = blendRGBA16(S, D, blend, ga);
+                c[j * B::w + i] = blendRGBA16(sel, S, D, ga);
             }
         for (uint32_t j = 0; j < B::h; ++j)
             for (uint32_t i = 0; i < B::w; ++i) storeSample(dst, *dd, 0, dx + i, dy + j, c[j * B::w + i].rgba.R);

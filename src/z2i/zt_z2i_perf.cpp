@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "common/zt_z2i_rectangle.h"
 #include "host/zt_z2i_byte_range.h"
 #include "host/zt_z2i_class.h"
 #include "host/zt_z2i_functions_internal.h"
@@ -95,8 +96,8 @@ ztError_t perfBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilte
     // The kernels write dw x dh pixels packed from the start of the
     // destination and run one work item per destination pixel: the
     // rectangle must fit the destination surface.
-    const int64_t dw = int64_t{dr.rightDown.x} - dr.leftTop.x + 1;
-    const int64_t dh = int64_t{dr.rightDown.y} - dr.leftTop.y + 1;
+    const int64_t dw = rectWidth<int64_t>(dr);
+    const int64_t dh = rectHeight<int64_t>(dr);
     if (dw > dest->width() || dh > dest->height()) {
         ZT_Z2I_LOG(ztlog::ztLevel_enum::warn,
                    "destination rectangle of %lldx%lld is larger than the %dx%d destination\n",

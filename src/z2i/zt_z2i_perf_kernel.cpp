@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "common/zt_z2i_rectangle.h"
 #include "device/zt_z2i_blit.h"
 #include "device/zt_z2i_sampler.h"
 #include "host/zt_z2i_launch.h"
@@ -235,12 +236,12 @@ struct ToI420 {
 template <typename Filter, typename Out>
 __device__ __forceinline__ void perfScale(const PerfSource& src, const ztg2dRectangle_st& dr, const Out& out) {
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
-    const int32_t dw = dr.rightDown.x - dr.leftTop.x + 1;
-    const int32_t dh = dr.rightDown.y - dr.leftTop.y + 1;
+    const int32_t dw = rectWidth<int32_t>(dr);
+    const int32_t dh = rectHeight<int32_t>(dr);
     // The scale factors come before the test of t: the same for every work
     // item, so a block's loop computes them once.
-    const float sx = (float)(src.sr.rightDown.x + 1 - src.sr.leftTop.x) / (float)dw;
-    const float sy = (float)(src.sr.rightDown.y + 1 - src.sr.leftTop.y) / (float)dh;
+    const float sx = (float)rectWidth<int32_t>(src.sr) / (float)dw;
+    const float sy = (float)rectHeight<int32_t>(src.sr) / (float)dh;
     if (t >= (uint32_t)dw * (uint32_t)dh) return;
     const uint32_t dy = t / (uint32_t)dw, dx = t - dy * (uint32_t)dw;
     if (Out::chromaAt(dx, dy))

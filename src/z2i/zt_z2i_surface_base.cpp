@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 
+#include "common/zt_z2i_rectangle.h"
 #include "host/zt_z2i_byte_range.h"
 #include "host/zt_z2i_class.h"
 #include "host/zt_z2i_blit.h"
@@ -145,8 +146,8 @@ ztError_t ztg2dSurfaceBase::fill(ztg2dSurfFillParamDesc* pParamDesc) {
 
     // Unsigned differences: a rectangle left inverted by the check is caught
     // below, before its extent is used.
-    const uint32_t merged_rect_width = static_cast<uint32_t>(rect.rightDown.x) - static_cast<uint32_t>(rect.leftTop.x) + 1u;
-    const uint32_t merged_rect_height = static_cast<uint32_t>(rect.rightDown.y) - static_cast<uint32_t>(rect.leftTop.y) + 1u;
+    const uint32_t merged_rect_width = ztg2d::rectWidth<uint32_t>(rect);
+    const uint32_t merged_rect_height = ztg2d::rectHeight<uint32_t>(rect);
     const uint32_t pixel_size = ztg2d::imgutils::AdjustBlock(merged_rect_width, merged_rect_height, _format);
     const ztg2dColor64 col = ztg2d::widenColour(pParamDesc->color);
     const channelDescription src = getChannel();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ztpix_log_capture.h"
+#include "common/zt_z2i_rectangle.h"
 #include "host/zt_z2i_functions_internal.h"
 
 namespace {
@@ -59,6 +60,38 @@ TEST(Checks, MergeRectangleKeepsThinOverlapsAndInvertsEmptyResults) {
         EXPECT_EQ(show(m), show(c.expected)) << c.what;
         EXPECT_EQ(RectangleEmpty(m), c.isEmpty) << c.what;
         EXPECT_EQ(show(merge_rectangle(c.b, c.a)), show(c.expected)) << c.what << " (swapped)";
+    }
+}
+
+TEST(Checks, RectangleExtentIsExactIn64BitsAndModulo2To32In32) {
+    // Hostile corners reach an extent of 2^32, or one below 1 when reversed.
+    struct Case {
+        int32_t first, last;
+        int64_t exact;
+        uint32_t wrapped;
+    } cases[] = {
+        {0, 639, 640, 640u},
+        {5, 5, 1, 1u},
+        {-7, 2, 10, 10u},
+        {5, 4, 0, 0u},
+        {0, -1, 0, 0u},
+        {INT_MIN, INT_MAX, 4294967296LL, 0u},
+        {INT_MIN + 1, INT_MAX, 4294967295LL, 4294967295u},
+        {-1, INT_MAX, 2147483649LL, 2147483649u},
+        {INT_MAX, INT_MIN, -4294967294LL, 2u},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.first) + ".." + std::to_string(c.last);
+        const ztg2dRectangle across = R(c.first, 3, c.last, 3), down = R(3, c.first, 3, c.last);
+        EXPECT_EQ(ztg2d::rectWidth<int64_t>(across), c.exact) << what;
+        EXPECT_EQ(ztg2d::rectHeight<int64_t>(down), c.exact) << what;
+        EXPECT_EQ(ztg2d::rectWidth<uint32_t>(across), c.wrapped) << what;
+        EXPECT_EQ(ztg2d::rectHeight<uint32_t>(down), c.wrapped) << what;
+        EXPECT_EQ(ztg2d::rectWidth<int32_t>(across), static_cast<int32_t>(c.wrapped)) << what;
+        EXPECT_EQ(ztg2d::rectHeight<int32_t>(down), static_cast<int32_t>(c.wrapped)) << what;
+        // Each side is read from its own corners only.
+        EXPECT_EQ(ztg2d::rectHeight<int64_t>(across), 1) << what;
+        EXPECT_EQ(ztg2d::rectWidth<int64_t>(down), 1) << what;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "plane_image.h"
 #include "stream_gate.h"
+#include "common/zt_z2i_axes.h"
 #include "device/zt_z2i_blend.h"
 #include "device/zt_z2i_pixel.h"
 
@@ -48,7 +49,17 @@ __global__ void WriteBlockKernel(channelDescription_st cd, uint32_t x, uint32_t 
 }
 
 __global__ void BlendPixelKernel(ztg2dColor64_st S, ztg2dColor64_st D, ztg2dBlend_enum blend, uint64_t* out) {
-    if (blockIdx.x * blockDim.x + threadIdx.x == 0) *out = blendRGBA16(S, D, blend).color;
+    if (blockIdx.x * blockDim.x + threadIdx.x != 0) return;
+    const ztg2dSurfSetAlphaParamDesc_st ga = BlendGlobalAlpha;
+    *out = ztg2d::blendRGBA16(ztg2d::BlendSelectors(blend), S, D, ga).color;
+}
+
+// The same blend with compiled blend B.
+template <int B>
+__global__ void CompiledBlendKernel(ztg2dColor64_st S, ztg2dColor64_st D, uint64_t* out) {
+    if (blockIdx.x * blockDim.x + threadIdx.x != 0) return;
+    const ztg2dSurfSetAlphaParamDesc_st ga = BlendGlobalAlpha;
+    *out = ztg2d::blendRGBA16(ztg2d::TemplateBlend<B>{}, S, D, ga).color;
 }
 
 // ---------------------------------------------------------------------------
@@ -481,6 +492,71 @@ TEST_F(BlendKernel, FactorTablesAndGlobalAlpha) {
         SCOPED_TRACE(bc.what);
         setGlobalAlpha(bc.dstMode, bc.dstValue, bc.srcMode, bc.srcValue);
         EXPECT_EQ(show(blendOnDevice(bc.S, bc.D, bc.blend)), show(bc.expected));
+    }
+}
+
+// Every compiled blend, with the launch of its kernel.
+struct CompiledBlend {
+    int blend;
+    void (*launch)(ztg2dColor64_st, ztg2dColor64_st, uint64_t*);
+};
+template <int B>
+void launchCompiled(ztg2dColor64_st S, ztg2dColor64_st D, uint64_t* out) {
+    ztLaunch<CompiledBlendKernel<B>>(dim3(1), dim3(1), 0, nullptr, S, D, out);
+}
+#define ZT_TEST_COMPILED_BLEND(N) CompiledBlend{ztg2dBlend##N, &launchCompiled<ztg2dBlend##N>},
+const CompiledBlend kCompiledBlends[] = {ZT_AXIS_BLENDS(ZT_TEST_COMPILED_BLEND)};
+#undef ZT_TEST_COMPILED_BLEND
+
+uint64_t compiledBlendOnDevice(const CompiledBlend& b, uint64_t S, uint64_t D) {
+    DeviceWord out;
+    b.launch(colour64(S), colour64(D), out.get());
+    EXPECT_EQ(ztDeviceSynchronize(), ztSuccess);
+    return out.value();
+}
+
+// A compiled blend gives the run-time blend's bytes for its value, Additive
+// apart (below).
+TEST_F(BlendKernel, CompiledBlendsGiveTheRunTimeBytes) {
+    int compared = 0;
+    for (const CompiledBlend& b : kCompiledBlends) {
+        if (b.blend == ztg2dBlendAdditive) continue;
+        for (const BlendCase& bc : kBlendCases) {
+            if (bc.blend != b.blend) continue;
+            SCOPED_TRACE(bc.what);
+            setGlobalAlpha(bc.dstMode, bc.dstValue, bc.srcMode, bc.srcValue);
+            EXPECT_EQ(show(compiledBlendOnDevice(b, bc.S, bc.D)), show(bc.expected));
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 16);
+}
+
+// Compiled Additive sums the colours as integers and takes its alpha from
+// the alpha factors, (srcAlpha + dstAlpha) x 65535, so the global alpha
+// reaches it; the run-time Additive is 1 x S + 1 x D on every channel.
+TEST_F(BlendKernel, CompiledAdditiveTakesItsAlphaFromTheAlphaFactors) {
+    struct Case {
+        const char* what;
+        uint32_t dstMode, dstValue, srcMode, srcValue;
+        uint64_t S, D, runTime, compiled;
+    } cases[] = {
+        {"pixel alphas, saturating", 0, 0, 0, 0, 0xFFFF800000018000ull, 0x0001800000028000ull, 0xFFFFFFFF0003FFFFull,
+         0xFFFFFFFF0003FFFFull},
+        {"global alphas 0", 1, 0, 1, 0, 0x1000200030001000ull, 0x0100020003002000ull, 0x1100220033003000ull,
+         0x1100220033000000ull},
+        {"global source alpha 1", 0, 0, 1, 255, 0x1000200030001000ull, 0x0100020003002000ull, 0x1100220033003000ull,
+         0x110022003300FFFFull},
+    };
+    const CompiledBlend* additive = nullptr;
+    for (const CompiledBlend& b : kCompiledBlends)
+        if (b.blend == ztg2dBlendAdditive) additive = &b;
+    ASSERT_NE(additive, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setGlobalAlpha(c.dstMode, c.dstValue, c.srcMode, c.srcValue);
+        EXPECT_EQ(show(blendOnDevice(c.S, c.D, ztg2dBlendAdditive)), show(c.runTime));
+        EXPECT_EQ(show(compiledBlendOnDevice(*additive, c.S, c.D)), show(c.compiled));
     }
 }
 

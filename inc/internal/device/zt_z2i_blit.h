@@ -18,6 +18,7 @@
 #include "device/zt_z2i_pixel.h"
 #include "device/zt_z2i_sampler.h"
 #include "zt_z2i_types.h"
+#include "common/zt_z2i_rectangle.h"
 #include "common/zt_z2i_types_internal.h"
 
 namespace ztg2d {
@@ -67,8 +68,8 @@ __device__ inline bool unitMapping(const AffineMatrix& scale, const AffineMatrix
     return identity(rotation, 0.0f, 0.0f) & identity(scale, 0.0f, 0.0f) & identity(translation, -0.5f, -0.5f) &
            within(0, S.leftTop.x, sw) & within(S.leftTop.x, S.rightDown.x, sw) & within(0, S.leftTop.y, sh) &
            within(S.leftTop.y, S.rightDown.y, sh) & within(0, D.leftTop.x, kExact) &
-           within(0, D.leftTop.y, kExact) & (D.rightDown.x - D.leftTop.x == S.rightDown.x - S.leftTop.x) &
-           (D.rightDown.y - D.leftTop.y == S.rightDown.y - S.leftTop.y);
+           within(0, D.leftTop.y, kExact) & (rectWidth<uint32_t>(D) == rectWidth<uint32_t>(S)) &
+           (rectHeight<uint32_t>(D) == rectHeight<uint32_t>(S));
 }
 
 // Source positions of the pixels of a block, in the block's pixel order,

@@ -7,6 +7,7 @@
 
 #include "zt_device.h"
 #include "zt_z2i_types.h"
+#include "common/zt_z2i_rectangle.h"
 #include "common/zt_z2i_types_internal.h"
 #include "device/zt_z2i_blit.h"
 #include "device/zt_z2i_block.h"
@@ -205,7 +206,7 @@ __global__ void BlitTemplate(T samplerFunc, U assignFunc, channelDescription_st 
         // Blocks per row of dstRect, ahead of the early return: the same for
         // every work item, so the block loop computes its reciprocal once.
         const LaunchDivisor perRow = launchDivisor(
-            blocksPerRow(TemplateFormat<dstFormat>::kLayout, (uint32_t)(dstRect.rightDown.x - dstRect.leftTop.x + 1)));
+            blocksPerRow(TemplateFormat<dstFormat>::kLayout, rectWidth<uint32_t>(dstRect)));
         const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
         if (t >= pixel_size) return;
         blitTemplateBlock<T, U, dstFormat, blend>(samplerFunc, assignFunc, src, dst, scale, rotation, translation,

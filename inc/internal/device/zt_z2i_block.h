@@ -193,16 +193,17 @@ __device__ __forceinline__ void blendBlock(const channelDescription_st& cd, uint
     using B = BlockShape<L>;
     constexpr ztg2dColorStd_enum kStd = ztg2dColorStdBT601LimitRange;
     ztg2dColor64_st c[B::w * B::h];
-    if (!BlendSelectors(blend).usesDestination()) {
+    const BlendSelectors sel(blend);
+    if (!sel.usesDestination()) {
         // The result does not depend on the pixels under the block: skip
         // reading them.
-        const ztg2dColor64_st out = blendRGBA16(color, color, blend, BlendGlobalAlpha);
+        const ztg2dColor64_st out = blendRGBA16(sel, color, color, BlendGlobalAlpha);
         for (auto& v : c) v = out;
     } else {
         const ztg2dSurfSetAlphaParamDesc_st ga = BlendGlobalAlpha;
         for (uint32_t j = 0; j < B::h; ++j)
             for (uint32_t i = 0; i < B::w; ++i)
-                c[j * B::w + i] = blendRGBA16(color, readAs<F>(cd, x + i, y + j, kStd), blend, ga);
+                c[j * B::w + i] = blendRGBA16(sel, color, readAs<F>(cd, x + i, y + j, kStd), ga);
     }
     writeBlockAs<L, F>(cd, x, y, c, kStd);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "common/zt_z2i_rectangle.h"
 #include "device/zt_z2i_draw.h"
 #include "device/zt_z2i_specialised.h"
 
@@ -30,8 +31,8 @@ __device__ __forceinline__ void templatePaintBlock(const channelDescription_st& 
 
 // Extent of the clip; false for a clip whose corners are reversed.
 __device__ __forceinline__ bool templateExtent(const ztg2dRectangle_st& clip, uint32_t& w, uint32_t& h) {
-    w = static_cast<uint32_t>(clip.rightDown.x) - static_cast<uint32_t>(clip.leftTop.x) + 1u;
-    h = static_cast<uint32_t>(clip.rightDown.y) - static_cast<uint32_t>(clip.leftTop.y) + 1u;
+    w = rectWidth<uint32_t>(clip);
+    h = rectHeight<uint32_t>(clip);
     return clip.rightDown.x >= clip.leftTop.x && clip.rightDown.y >= clip.leftTop.y;
 }
 
@@ -82,8 +83,8 @@ __device__ __forceinline__ void templateLineYuv(const channelDescription_st& src
             if (px < x0 || px > x1 || py < y0 || py > y1) continue;
             if (!lineCovers(line.start, line.end, line.limit, px, py)) continue;
             SinglePixel D = pixel::makeRGBA16(0, 0, 0, 0xFFFF);
-            if constexpr (TemplateBlend<B>::template readsDestination<F>()) D = Fmt::read(src, px, py);
-            const SinglePixel c = blendTemplate<B>(color, D, ga);
+            if constexpr (TemplateBlend<B>::template readsDestination<Fmt::kHasAlpha>()) D = Fmt::read(src, px, py);
+            const SinglePixel c = blendRGBA16(TemplateBlend<B>{}, color, D, ga);
             pixel::writeLuma(src, Fmt::desc(), px, py, pixel::rgbOf(c), kTemplateColorStd);
             if (first) chroma = c;
             first = false;

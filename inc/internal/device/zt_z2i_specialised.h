@@ -1,7 +1,8 @@
 // What the kernels specialised at build time for the NV12, RGBA8888 and I420
 // surface classes share: the colour form they pass around, the writing of
 // any destination format fixed at compile time, the reading of the three
-// class formats and the compiled blends.
+// class formats, and the blending and storing of a block under a compiled
+// blend (TemplateBlend, device/zt_z2i_blend.h).
 //
 // Everything a work item decides per pixel in the generic kernels (source
 // format, destination format, blend, sampler) is a template argument here,
@@ -13,20 +14,11 @@
 #include "zt_device.h"
 #include "zt_z2i_types.h"
 #include "common/zt_z2i_types_internal.h"
+#include "device/zt_z2i_blend.h"
 #include "device/zt_z2i_block.h"
 #include "device/zt_z2i_pixel.h"
 
 namespace ztg2d {
-
-// The parts of an instance (sampler, blend and store of a block) are
-// compiled into its body. Sanitizer builds (ZT_NO_FLATTEN) compile each part
-// once per unit and call it instead: instrumented, the expanded instances
-// take many times as long to compile, and their speed does not matter there.
-#ifdef ZT_NO_FLATTEN
-#define ZT_INLINE_UNLESS_NO_FLATTEN __attribute__((noinline))
-#else
-#define ZT_INLINE_UNLESS_NO_FLATTEN __forceinline__
-#endif
 
 // One colour in the 16-bit-per-channel form: colour left-aligned, 65535 is
 // opaque. What a sampler gives, a blend combines and a writer takes.
@@ -139,128 +131,8 @@ struct SourcePixel {
 };
 
 // ---------------------------------------------------------------------------
-// Compiled blends
+// Blending and storing a block
 // ---------------------------------------------------------------------------
-
-// The arithmetic of compiled blend BLEND, an entry of ZT_AXIS_BLENDS
-// (common/zt_z2i_axes.h). Declared only: each entry defines its own below, and a
-// listed blend without one does not compile.
-template <int BLEND>
-struct TemplateBlend;
-
-// What a blend other than None reads: the alpha factor of the source, of the
-// destination, and the destination pixel (readsDestination<F>, F the
-// destination format). Alpha blends as the colour channels (B::channel).
-template <typename B, bool SrcAlpha, bool DstAlpha>
-struct TemplateBlendReads {
-    static constexpr bool kNone = false;
-    static constexpr bool kUsesSrcAlpha = SrcAlpha;
-    static constexpr bool kUsesDstAlpha = DstAlpha;
-    static constexpr bool kUsesGlobalAlpha = SrcAlpha || DstAlpha;
-    template <int F>
-    static constexpr bool readsDestination() {
-        return true;
-    }
-    __device__ static __forceinline__ uint32_t alpha(uint32_t s, uint32_t d, float srcAlpha, float dstAlpha) {
-        return B::channel(s, d, srcAlpha, dstAlpha);
-    }
-};
-
-// An alpha factor by its global-alpha mode: the pixel's own alpha (mode 0 and
-// any mode outside 0 to 2), the global value (1) or their product (2).
-__device__ __forceinline__ float templateAlpha(uint32_t mode, uint32_t value, uint32_t a16) {
-    const float own = static_cast<float>(a16) / 65535.0f;
-    const float global = static_cast<float>(value) / 255.0f;
-    return mode == 1 ? global : (mode == 2 ? own * global : own);
-}
-
-// A float channel result as a 16-bit value: truncated, saturated at 65535,
-// 0 below 0.
-__device__ __forceinline__ uint32_t saturate16(float v) {
-    return v >= 65535.0f ? 65535u : (v > 0.0f ? static_cast<uint32_t>(v) : 0u);
-}
-
-// None: the source replaces the destination, which is not read.
-template <>
-struct TemplateBlend<ztg2dBlendNone> {
-    static constexpr bool kNone = true;
-    static constexpr bool kUsesSrcAlpha = false;
-    static constexpr bool kUsesDstAlpha = false;
-    static constexpr bool kUsesGlobalAlpha = false;
-    template <int F>
-    static constexpr bool readsDestination() {
-        return false;
-    }
-};
-
-// SrcOver: (1 - srcAlpha) D + S.
-template <>
-struct TemplateBlend<ztg2dBlendSrcOver> : TemplateBlendReads<TemplateBlend<ztg2dBlendSrcOver>, true, false> {
-    __device__ static __forceinline__ uint32_t channel(uint32_t s, uint32_t d, float srcAlpha, float) {
-        return saturate16((1.0f - srcAlpha) * static_cast<float>(d) + static_cast<float>(s));
-    }
-};
-
-// DstOver: (1 - dstAlpha) S + D.
-template <>
-struct TemplateBlend<ztg2dBlendDstOver> : TemplateBlendReads<TemplateBlend<ztg2dBlendDstOver>, false, true> {
-    __device__ static __forceinline__ uint32_t channel(uint32_t s, uint32_t d, float, float dstAlpha) {
-        return saturate16((1.0f - dstAlpha) * static_cast<float>(s) + static_cast<float>(d));
-    }
-};
-
-// SrcIn: dstAlpha S. Only the destination's alpha is read, which a format
-// without alpha holds at 1.
-template <>
-struct TemplateBlend<ztg2dBlendSrcIn> : TemplateBlendReads<TemplateBlend<ztg2dBlendSrcIn>, false, true> {
-    template <int F>
-    static constexpr bool readsDestination() {
-        return TemplateFormat<F>::kHasAlpha;
-    }
-    __device__ static __forceinline__ uint32_t channel(uint32_t s, uint32_t, float, float dstAlpha) {
-        return saturate16(dstAlpha * static_cast<float>(s));
-    }
-};
-
-// DstIn: srcAlpha D.
-template <>
-struct TemplateBlend<ztg2dBlendDstIn> : TemplateBlendReads<TemplateBlend<ztg2dBlendDstIn>, true, false> {
-    __device__ static __forceinline__ uint32_t channel(uint32_t, uint32_t d, float srcAlpha, float) {
-        return saturate16(srcAlpha * static_cast<float>(d));
-    }
-};
-
-// Additive: colour S + D as integers, alpha (srcAlpha + dstAlpha) 65535.
-template <>
-struct TemplateBlend<ztg2dBlendAdditive> : TemplateBlendReads<TemplateBlend<ztg2dBlendAdditive>, true, true> {
-    __device__ static __forceinline__ uint32_t channel(uint32_t s, uint32_t d, float, float) {
-        return s + d > 65535u ? 65535u : s + d;
-    }
-    __device__ static __forceinline__ uint32_t alpha(uint32_t, uint32_t, float srcAlpha, float dstAlpha) {
-        return saturate16((srcAlpha + dstAlpha) * 65535.0f);
-    }
-};
-
-// S blended over D under BLEND (TemplateBlend<BLEND>) with the global alpha
-// `ga`. Every result saturates at 65535.
-template <int BLEND>
-__device__ ZT_INLINE_UNLESS_NO_FLATTEN SinglePixel blendTemplate(const SinglePixel& S, const SinglePixel& D,
-                                                     const ztg2dSurfSetAlphaParamDesc_st& ga) {
-    using B = TemplateBlend<BLEND>;
-    if constexpr (B::kNone) {
-        (void)D;
-        (void)ga;
-        return S;
-    } else {
-        float srcAlpha = 0.0f, dstAlpha = 0.0f;
-        if constexpr (B::kUsesSrcAlpha) srcAlpha = templateAlpha(ga.srcMode, ga.srcValue, S.rgba.A);
-        if constexpr (B::kUsesDstAlpha) dstAlpha = templateAlpha(ga.dstMode, ga.dstValue, D.rgba.A);
-        const uint32_t a = B::alpha(S.rgba.A, D.rgba.A, srcAlpha, dstAlpha);
-        return pixel::makeRGBA16(B::channel(S.rgba.R, D.rgba.R, srcAlpha, dstAlpha),
-                                 B::channel(S.rgba.G, D.rgba.G, srcAlpha, dstAlpha),
-                                 B::channel(S.rgba.B, D.rgba.B, srcAlpha, dstAlpha), a);
-    }
-}
 
 // Blends the block of destination format F at (x, y), whose source colours
 // `c` holds row by row, with the pixels under it, and stores it. Under None
@@ -275,9 +147,9 @@ __device__ __forceinline__ void blendStoreTemplate(const channelDescription_st& 
         for (uint32_t j = 0; j < Fmt::Block::h; ++j)
             for (uint32_t i = 0; i < Fmt::Block::w; ++i) {
                 SinglePixel D = pixel::makeRGBA16(0, 0, 0, 0xFFFF);
-                if constexpr (B::template readsDestination<F>()) D = Fmt::read(dst, x + i, y + j);
+                if constexpr (B::template readsDestination<Fmt::kHasAlpha>()) D = Fmt::read(dst, x + i, y + j);
                 SinglePixel& s = c[j * Fmt::Block::w + i];
-                s = blendTemplate<BLEND>(s, D, ga);
+                s = blendRGBA16(B{}, s, D, ga);
             }
     }
     Fmt::store(dst, x, y, c);

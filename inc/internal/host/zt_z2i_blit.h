@@ -32,11 +32,14 @@ ztError_t normalizingBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSu
                           const float* mean, const float* std);
 
 // True when src and dst are an I420 and an NV12 view (either way round) of
-// the same even width and height: the only case the sample copy handles.
+// the same width and height: the pair the sample copy converts between. The
+// one test of that pair: the class blits take the copy for such a pair when
+// the request covers both images whole (host/zt_z2i_blit_specialised.h).
 bool copiesAsI420NV12(const channelDescription& src, const channelDescription& dst);
 
 // Queues the I420 <-> NV12 sample copy on the surface's stream; refuses
-// (ztErrorInvalidValue, nothing queued) a pair copiesAsI420NV12 rejects.
+// (ztErrorInvalidValue, nothing queued) a pair copiesAsI420NV12 rejects and
+// sizes that are not positive and even, the only ones the copy handles.
 ztError_t copyI420NV12(ztg2dSurfaceBase& surface, const channelDescription& src, const channelDescription& dst);
 
 // The blit kernels' arguments, in their parameter order.

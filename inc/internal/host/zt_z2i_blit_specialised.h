@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "common/zt_z2i_axes.h"
+#include "common/zt_z2i_rectangle.h"
 #include "device/zt_z2i_blit_specialised.h"
 #include "host/zt_z2i_blit.h"
 #include "host/zt_z2i_class.h"
@@ -76,20 +77,14 @@ namespace ztg2d {
 
 namespace templateblit {
 
-inline int32_t width(const ztg2dRectangle& r) { return r.rightDown.x - r.leftTop.x + 1; }
-inline int32_t height(const ztg2dRectangle& r) { return r.rightDown.y - r.leftTop.y + 1; }
-
-// The copy applies to an NV12 / I420 pair (either way round) of the same
-// size, under None exactly, without rotation, with the region and the
-// source rectangle covering the whole images.
+// The copy applies to the pair copiesAsI420NV12 accepts, under None
+// exactly, without rotation, with the region and the source rectangle
+// covering the whole images; copyI420NV12 refuses sizes it cannot convert.
 inline bool wholeImageCopy(const BlitArguments& a, const ztg2dSurfFilterBlitParamDesc& desc) {
-    const channelDescription& s = a.src;
     const channelDescription& d = a.dst;
-    const bool pair = (d.format == ztg2dFormatI420 && s.format == ztg2dFormatNV12) ||
-                      (d.format == ztg2dFormatNV12 && s.format == ztg2dFormatI420);
-    return pair && desc.blend == ztg2dBlendNone && desc.rotation == ztg2dRotation0Degree && d.width == s.width &&
-           d.height == s.height && width(a.dstRect) == d.width && height(a.dstRect) == d.height &&
-           width(desc.srcRectangle) == d.width && height(desc.srcRectangle) == s.height;
+    return copiesAsI420NV12(a.src, d) && desc.blend == ztg2dBlendNone && desc.rotation == ztg2dRotation0Degree &&
+           rectWidth<int32_t>(a.dstRect) == d.width && rectHeight<int32_t>(a.dstRect) == d.height &&
+           rectWidth<int32_t>(desc.srcRectangle) == d.width && rectHeight<int32_t>(desc.srcRectangle) == d.height;
 }
 
 template <int SRC, typename T, typename U>
@@ -102,7 +97,8 @@ ztError_t run(ztg2dSurfaceBase& self, ztg2dSurfaceBase* dest, ztg2dSurfFilterBli
     const SourceSnapshot snapshot(a.src, a.dst, self.stream());
     if (snapshot.status() != ztSuccess) return snapshot.status();
     if (wholeImageCopy(a, desc)) return self.I420ConvertNV12(a.src, a.dst);
-    const uint32_t n = imgutils::AdjustBlock((uint32_t)width(a.dstRect), (uint32_t)height(a.dstRect), a.dst.format);
+    const uint32_t n =
+        imgutils::AdjustBlock(rectWidth<uint32_t>(a.dstRect), rectHeight<uint32_t>(a.dstRect), a.dst.format);
     // The record's colour standard is not consulted: the instances convert
     // with limited range.
     const BlitTemplateHandle<T, U> launch = ChooseDstFormatBlit<T, U, SRC>(a.dst.format, desc.blend);
