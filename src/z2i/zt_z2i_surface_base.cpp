@@ -8,8 +8,6 @@
 #include "host/zt_z2i_blit.h"
 #include "host/zt_z2i_draw.h"
 #include "host/zt_z2i_functions_internal.h"
-#include "device/zt_z2i_block.h"
-#include "host/zt_z2i_fill.h"
 #include "host/zt_z2i_log.h"
 #include "host/zt_z2i_perf.h"
 #include "host/zt_z2i_rotate.h"
@@ -103,6 +101,7 @@ ztError_t ztg2dSurfaceBase::drawLine(ztg2dSurfLineParamDesc* pLineDesc) {
     return ztg2d::drawLineGeneric(*this, pLineDesc);
 }
 ztError_t ztg2dSurfaceBase::drawBox(ztg2dSurfBoxParamDesc* pBoxDesc) { return ztg2d::drawBoxGeneric(*this, pBoxDesc); }
+ztError_t ztg2dSurfaceBase::fill(ztg2dSurfFillParamDesc* pParamDesc) { return ztg2d::fillGeneric(*this, pParamDesc); }
 
 ztError_t ztg2dSurfaceBase::drawText(char*, ztg2dPoint, wchar_t*, ztg2dColor, uint32_t) {
     return ztErrorNotYetImplemented;
@@ -128,38 +127,6 @@ ztError_t ztg2dSurfaceBase::I420ConvertNV12(channelDescription src, channelDescr
 ztError_t ztg2dSurfaceBase::transpose(ztg2dSurfaceBase* dest) { return ztg2d::transposeSurface(*this, dest); }
 ztError_t ztg2dSurfaceBase::rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) {
     return ztg2d::rotateSurface(*this, dest, rot, ztg2d::rotateImageLaunch);
-}
-
-// ---- Fill ---------------------------------------------------------------------
-
-// Paints the rectangle with one colour under the blend: one work item per
-// chroma block of the corrected rectangle, with the kernel of the format's
-// chroma layout.
-ztError_t ztg2dSurfaceBase::fill(ztg2dSurfFillParamDesc* pParamDesc) {
-    if (pParamDesc == nullptr) return ztErrorInvalidParameter;
-    ztg2dRectangle rect = pParamDesc->dstRectangle;
-    ztg2dBlend blend = pParamDesc->blend;
-    const ztError_t status = ztg2d::imgutils::CommonParameterCheck(&rect, &blend, _width, _height);
-    if (status != ztSuccess) return status;
-
-    // Unsigned differences: a rectangle left inverted by the check is caught
-    // below, before its extent is used.
-    const uint32_t merged_rect_width = static_cast<uint32_t>(rect.rightDown.x) - static_cast<uint32_t>(rect.leftTop.x) + 1u;
-    const uint32_t merged_rect_height = static_cast<uint32_t>(rect.rightDown.y) - static_cast<uint32_t>(rect.leftTop.y) + 1u;
-    const uint32_t pixel_size = ztg2d::imgutils::AdjustBlock(merged_rect_width, merged_rect_height, _format);
-    const ztg2dColor64 col = ztg2d::widenColour(pParamDesc->color);
-    const channelDescription src = getChannel();
-
-    ztg2d::pixel::Layout layout;
-    if (!ztg2d::blockLayoutFor(_format, layout)) {
-        ZT_Z2I_LOG(ztlog::ztLevel_enum::info, "Not support image format\n");
-        return ztSuccess;
-    }
-    // A rectangle that lies outside the surface or has reversed corners
-    // fills nothing; so does a surface without usable planes.
-    if (ztg2d::imgutils::RectangleEmpty(rect) || !ztg2d::imgutils::SurfaceUsable(*this)) return ztSuccess;
-    return ztg2d::launchFill(layout, pixel_size, _stream, src, rect, col, blend,
-                             ztg2d::blocksPerRow(layout, merged_rect_width));
 }
 
 ztg2dSurfaceBase* generateSurface(const ztg2dSurfResourceDesc* pResdesc) {
