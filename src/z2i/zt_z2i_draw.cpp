@@ -18,7 +18,7 @@ ztError_t prepareDraw(const ztg2dSurfaceBase& surface, ztg2dRectangle clip, ztg2
     out.blend = blend;
     out.color = widenColour(color);
     out.src = surface.getChannel();
-    out.empty = imgutils::RectangleEmpty(clip) || !imgutils::SurfaceUsable(surface);
+    out.empty = imgutils::RectangleEmpty(clip);
     // Unsigned differences: the check has clamped both corners into the
     // surface, so a non-empty rectangle's extent fits.
     out.width = out.empty ? 0u : static_cast<uint32_t>(clip.rightDown.x) - static_cast<uint32_t>(clip.leftTop.x) + 1u;

@@ -28,8 +28,8 @@ ztg2dSurfaceBase::ztg2dSurfaceBase(const ztg2dSurfResourceDesc* pResdesc)
     uint32_t offsets[4] = {0, 0, 0, 0};
     int32_t strides[4] = {0, 0, 0, 0};
     // A description the layout rejects still gives a surface, but one with
-    // no strides and no planes beyond the first, which every operation
-    // refuses (SurfaceUsable).
+    // no strides and no planes beyond the first, which the implementation
+    // layer refuses (AdmitSurface).
     const bool laidOut = ztg2d::imgutils::image_get_addr_fill(offsets, strides, pResdesc) == ztSuccess;
     if (laidOut) {
         for (int i = 0; i < 4; ++i) _stride[i] = strides[i];
@@ -156,7 +156,7 @@ namespace imgutils {
 namespace {
 
 // A refusal: one warn line when `role` names the side of the surface (the
-// implementation layer's admission), none for the operations' re-checks.
+// implementation layer's admission), none for SurfaceUsable.
 #define ZT_Z2I_REFUSE(role, ...)                                               \
     do {                                                                        \
         if ((role) != nullptr) ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, __VA_ARGS__); \

@@ -24,12 +24,13 @@ struct DrawTarget {
     channelDescription src;
     uint32_t width, height;  // extent of rect; 0 when rect is empty
     // Nothing may be drawn: rect lies outside the surface or has reversed
-    // corners, or the surface has no usable planes.
+    // corners.
     bool empty;
 };
 
 // Corrects clip and blend against the surface (warnings logged) and widens
-// the colour. A non-zero status ends the operation.
+// the colour. A non-zero status ends the operation. The surface is one the
+// implementation layer has admitted (imgutils::AdmitSurface).
 ztError_t prepareDraw(const ztg2dSurfaceBase& surface, ztg2dRectangle clip, ztg2dBlend blend, ztg2dColor color,
                       DrawTarget& out);
 
