@@ -43,11 +43,14 @@ __device__ __forceinline__ void templateCoverBlocks(const channelDescription_st&
                                                     ztg2dColor64_st color, const Cover& cover) {
     constexpr pixel::Layout L = kTemplateLayout<F>;
     uint32_t w, h;
-    if (!templateExtent(clip, w, h)) return;
+    const bool ordered = templateExtent(clip, w, h);
+    // Ahead of the early return: the same for every work item, so the block
+    // loop takes the reciprocal once.
     const uint32_t clipwidth = w / BlockShape<L>::w;
+    const LaunchDivisor perRow = launchDivisor(clipwidth);
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
-    if (t >= clipwidth * (h / BlockShape<L>::h)) return;
-    const BlockOrigin o = blockOrigin<L>(t, clipwidth, clip);
+    if (!ordered || t >= clipwidth * (h / BlockShape<L>::h)) return;
+    const BlockOrigin o = blockOrigin<L>(t, perRow, clip);
     cover(o.x, o.y, [&] { templatePaintBlock<F, B>(src, o.x, o.y, color); });
 }
 
@@ -62,12 +65,13 @@ template <int F, ztg2dBlend_enum B>
 __device__ __forceinline__ void templateLineYuv(const channelDescription_st& src, const LineCover& line,
                                                 const ztg2dRectangle_st& clip, ztg2dColor64_st color) {
     uint32_t w, h;
-    if (!templateExtent(clip, w, h)) return;
+    const bool ordered = templateExtent(clip, w, h);
+    const LaunchDivisor perRow = launchDivisor(w);
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
-    if (t >= w * h) return;
+    if (!ordered || t >= w * h) return;
     const uint32_t x0 = static_cast<uint32_t>(clip.leftTop.x), y0 = static_cast<uint32_t>(clip.leftTop.y);
-    const uint32_t ty = t / w;
-    const uint32_t x = x0 + (t - ty * w), y = y0 + ty;
+    const RowColumn rc = rowColumn(t, perRow);
+    const uint32_t x = x0 + rc.col, y = y0 + rc.row;
     const uint32_t bx = x & ~1u, by = y & ~1u;
     if (x != (bx > x0 ? bx : x0) || y != (by > y0 ? by : y0)) return;
     const uint32_t x1 = x0 + (w - 1u), y1 = y0 + (h - 1u);
