@@ -1,4 +1,4 @@
-// Host side of the base class's line and box drawing, and what the fill, line
+// Host side of the base class's fill, line and box, and what the fill, line
 // and box operations of every class share.
 #include "host/zt_z2i_draw.h"
 

@@ -66,6 +66,7 @@ __device__ __forceinline__ void templateLineYuv(const channelDescription_st& src
                                                 const ztg2dRectangle_st& clip, ztg2dColor64_st color) {
     uint32_t w, h;
     const bool ordered = templateExtent(clip, w, h);
+    // Pixels per row, ahead of the early return (see templateCoverBlocks).
     const LaunchDivisor perRow = launchDivisor(w);
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
     if (!ordered || t >= w * h) return;

@@ -1,7 +1,7 @@
 // Host side of the fill, line and box operations: the corrected request they
-// share, the stream-ordered staging of a box array, the base class's line and
-// box, and the operations of the specialised classes, written once over the
-// class format.
+// share, the stream-ordered staging of a box array, the base class's fill,
+// line and box, and the operations of the specialised classes, written once
+// over the class format.
 #pragma once
 
 #include <cstddef>
