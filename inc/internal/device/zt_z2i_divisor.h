@@ -15,9 +15,11 @@ struct LaunchDivisor {
     uint32_t d, m;
 };
 
-// The divisor d; 0 (no work items to divide) is taken as 1.
+// The divisor d; 0 (no work items to divide) is taken as 1. Without a
+// branch: a division on one side of a branch is not one the compiler may
+// take out of the block loop (it could trap), and it would stay per item.
 __device__ __forceinline__ LaunchDivisor launchDivisor(uint32_t d) {
-    const uint32_t n = d != 0 ? d : 1u;
+    const uint32_t n = d + static_cast<uint32_t>(d == 0u);
     return LaunchDivisor{n, 0xFFFFFFFFu / n};
 }
 
