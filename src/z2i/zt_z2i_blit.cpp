@@ -70,7 +70,6 @@ namespace ztg2d {
 
 ztError_t checkBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase& dst, ztg2dSurfFilterBlitParamDesc* pParamDesc,
                     ztg2dSurfFilterBlitParamDesc& p) {
-    if (!imgutils::SurfaceUsable(src) || !imgutils::SurfaceUsable(dst)) return ztErrorInvalidValue;
     return imgutils::BlitParameterCheck(pParamDesc, &p, dst.width(), dst.height(), dst.format(), src.width(),
                                         src.height(), src.format());
 }

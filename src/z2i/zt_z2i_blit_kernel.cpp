@@ -42,11 +42,14 @@ __device__ inline void blitBlock(const channelDescription_st& src, const channel
                                  const AffineMatrix& translation, const ztg2dRectangle_st& srcRect,
                                  const ztg2dRectangle_st& dstRect, uint32_t pixel_size, ztg2dBlend_enum blend,
                                  ztg2dColorStd_enum ColorStd, ztg2dFilterBlitType_enum type) {
+    using B = BlockShape<L>;
+    // Blocks per row of dstRect, ahead of the early return: the same for
+    // every work item, so the block loop takes the reciprocal once.
+    const uint32_t mw = rectWidth<uint32_t>(dstRect);
+    const LaunchDivisor perRow = launchDivisor(blocksPerRow(L, mw));
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
     if (t >= pixel_size) return;
-    using B = BlockShape<L>;
-    const uint32_t mw = rectWidth<uint32_t>(dstRect);
-    const BlockOrigin o = blockOrigin<L>(t, blocksPerRow(L, mw), dstRect);
+    const BlockOrigin o = blockOrigin<L>(t, perRow, dstRect);
     float fx, fy;
     mapToSource(scale, rotation, translation, o.x - (uint32_t)dstRect.leftTop.x, o.y - (uint32_t)dstRect.leftTop.y,
                 fx, fy);
@@ -100,11 +103,13 @@ __global__ void NormalizeBlitKernel(channelDescription_st src, channelDescriptio
                                     ztg2dRectangle_st dstRect, uint32_t pixel_size, ztg2dBlend_enum blend,
                                     ztg2dColorStd_enum ColorStd, ztg2dFilterBlitType_enum type,
                                     normalize_arg normalize) {
+    const uint32_t mw = rectWidth<uint32_t>(dstRect);
+    const LaunchDivisor perRow = launchDivisor(mw);
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
     // A destination without a float layout is left untouched.
     if (t >= pixel_size || !hasFloatLayout(dst.format)) return;
-    const uint32_t mw = rectWidth<uint32_t>(dstRect);
-    const uint32_t dx = t % mw, dy = t / mw;
+    const RowColumn rc = rowColumn(t, perRow);
+    const uint32_t dx = rc.col, dy = rc.row;
     const uint32_t X = (uint32_t)dstRect.leftTop.x + dx, Y = (uint32_t)dstRect.leftTop.y + dy;
     float fx, fy;
     mapToSource(scale, rotation, translation, dx, dy, fx, fy);
@@ -130,37 +135,51 @@ ztError_t launchNormalizeBlit(const BlitArguments& a, const normalize_arg& norma
 
 namespace {
 
+// Luma samples and chroma pairs per row of the copy, taken by each kernel
+// ahead of its early return.
+struct CopyRows {
+    LaunchDivisor luma, chroma;
+};
+
+__device__ __forceinline__ CopyRows copyRows(const channelDescription_st& src) {
+    const uint32_t W = (uint32_t)src.width;
+    return CopyRows{launchDivisor(W), launchDivisor(W >> 1)};
+}
+
 // Copies the luma sample of item t and returns true when t also owns a
 // chroma pair, with its chroma row r2 and column c2.
 __device__ inline bool copyLuma(const channelDescription_st& src, const channelDescription_st& dst, uint32_t t,
-                                uint32_t& r2, uint32_t& c2) {
+                                const CopyRows& rows, uint32_t& r2, uint32_t& c2) {
     const uint32_t W = (uint32_t)src.width, H = (uint32_t)src.height;
     if (t >= W * H) return false;
-    const uint32_t r = t / W, c = t % W;
-    static_cast<uint8_t*>(dst.buffer[0])[r * (uint32_t)dst.stride[0] + c] =
-        static_cast<const uint8_t*>(src.buffer[0])[r * (uint32_t)src.stride[0] + c];
+    const RowColumn luma = rowColumn(t, rows.luma);
+    static_cast<uint8_t*>(dst.buffer[0])[luma.row * (uint32_t)dst.stride[0] + luma.col] =
+        static_cast<const uint8_t*>(src.buffer[0])[luma.row * (uint32_t)src.stride[0] + luma.col];
     const uint32_t k = W >> 1;
     if (k == 0 || t >= (W * H) >> 2) return false;
-    r2 = t / k;
-    c2 = t % k;
+    const RowColumn chroma = rowColumn(t, rows.chroma);
+    r2 = chroma.row;
+    c2 = chroma.col;
     return true;
 }
 
 }  // namespace
 
 __global__ void ConvertI420toNV12Kernel(channelDescription_st src, channelDescription_st dst) {
+    const CopyRows rows = copyRows(src);
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
     uint32_t r2, c2;
-    if (!copyLuma(src, dst, t, r2, c2)) return;
+    if (!copyLuma(src, dst, t, rows, r2, c2)) return;
     uint8_t* uv = static_cast<uint8_t*>(dst.buffer[1]) + r2 * (uint32_t)dst.stride[1] + 2u * c2;
     uv[0] = static_cast<const uint8_t*>(src.buffer[1])[r2 * (uint32_t)src.stride[1] + c2];
     uv[1] = static_cast<const uint8_t*>(src.buffer[2])[r2 * (uint32_t)src.stride[2] + c2];
 }
 
 __global__ void ConvertNV12toI420Kernel(channelDescription_st src, channelDescription_st dst) {
+    const CopyRows rows = copyRows(src);
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
     uint32_t r2, c2;
-    if (!copyLuma(src, dst, t, r2, c2)) return;
+    if (!copyLuma(src, dst, t, rows, r2, c2)) return;
     const uint8_t* uv = static_cast<const uint8_t*>(src.buffer[1]) + r2 * (uint32_t)src.stride[1] + 2u * c2;
     static_cast<uint8_t*>(dst.buffer[1])[r2 * (uint32_t)dst.stride[1] + c2] = uv[0];
     static_cast<uint8_t*>(dst.buffer[2])[r2 * (uint32_t)dst.stride[2] + c2] = uv[1];

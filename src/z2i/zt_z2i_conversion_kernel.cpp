@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "device/zt_z2i_divisor.h"
 #include "host/zt_z2i_launch.h"
 
 // ---------------------------------------------------------------------------
@@ -85,9 +86,13 @@ __global__ void ConvertTiled2LinearKernel(void* src, uint32_t srcPaddingWidth, u
                                           ztg2dFormat dstFormat, uint32_t width, uint32_t height) {
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
     const uint32_t n = width * height;
+    // Ahead of the early return: the same for every work item, so the block
+    // loop takes the reciprocal once.
+    const LaunchDivisor perRow = launchDivisor(width);
     if (t >= n) return;
-    const uint32_t r = t / width;
-    const uint32_t c = t - r * width;
+    const RowColumn rc = rowColumn(t, perRow);
+    const uint32_t r = rc.row;
+    const uint32_t c = rc.col;
     const uint32_t wp = width + srcPaddingWidth;
     const uint32_t hp = height + srcPaddingHeight;
     const uint32_t pitch = width + dstPadding;

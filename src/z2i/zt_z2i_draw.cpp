@@ -1,9 +1,10 @@
-// Host side of the base class's line and box drawing, and what the fill, line
+// Host side of the base class's fill, line and box, and what the fill, line
 // and box operations of every class share.
 #include "host/zt_z2i_draw.h"
 
 #include "common/zt_z2i_rectangle.h"
 #include "host/zt_z2i_class.h"
+#include "host/zt_z2i_fill.h"
 #include "host/zt_z2i_functions_internal.h"
 #include "device/zt_z2i_draw.h"
 #include "host/zt_z2i_log.h"
@@ -18,7 +19,7 @@ ztError_t prepareDraw(const ztg2dSurfaceBase& surface, ztg2dRectangle clip, ztg2
     out.blend = blend;
     out.color = widenColour(color);
     out.src = surface.getChannel();
-    out.empty = imgutils::RectangleEmpty(clip) || !imgutils::SurfaceUsable(surface);
+    out.empty = imgutils::RectangleEmpty(clip);
     // Unsigned differences: the check has clamped both corners into the
     // surface, so a non-empty rectangle's extent fits.
     out.width = out.empty ? 0u : rectWidth<uint32_t>(clip);
@@ -35,36 +36,50 @@ ztError_t checkBoxRequest(const ztg2dSurfBoxParamDesc* pBoxDesc) {
 
 namespace {
 
-// The block layout of the surface's format, or false after the info message
-// for the formats the generic kernels do not write.
-bool genericLayout(const ztg2dSurfaceBase& surface, pixel::Layout& layout) {
-    if (blockLayoutFor(surface.format(), layout)) return true;
-    ZT_Z2I_LOG(ztlog::ztLevel_enum::info, "Not support image format\n");
-    return false;
+// Calls launch(layout, work items, blocks per row) for the generic kernels
+// of the surface's chroma layout over the target's blocks. Nothing is
+// launched for an empty target, nor for a format those kernels do not write
+// (after the info message).
+template <typename Launch>
+ztError_t launchGeneric(const ztg2dSurfaceBase& surface, const DrawTarget& d, const Launch& launch) {
+    pixel::Layout layout;
+    if (!blockLayoutFor(surface.format(), layout)) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::info, "Not support image format\n");
+        return ztSuccess;
+    }
+    if (d.empty) return ztSuccess;
+    return launch(layout, imgutils::AdjustBlock(d.width, d.height, surface.format()), blocksPerRow(layout, d.width));
 }
 
 }  // namespace
+
+// Every block of the rectangle is painted once.
+ztError_t fillGeneric(ztg2dSurfaceBase& surface, ztg2dSurfFillParamDesc* pParamDesc) {
+    return fillWith(surface, pParamDesc, [&](const DrawTarget& d) {
+        return launchGeneric(surface, d, [&](pixel::Layout layout, uint32_t n, uint32_t perRow) {
+            return launchFill(layout, n, surface.stream(), d.src, d.rect, d.color, d.blend, perRow);
+        });
+    });
+}
 
 // The line is the set of blocks of the clip whose origin lies within the
 // thickness of the segment.
 ztError_t drawLineGeneric(ztg2dSurfaceBase& surface, ztg2dSurfLineParamDesc* pLineDesc) {
     return drawLineWith(surface, pLineDesc, true, [&](const DrawTarget& d) {
-        pixel::Layout layout;
-        if (!genericLayout(surface, layout) || d.empty) return ztSuccess;
-        return launchDrawLine(layout, imgutils::AdjustBlock(d.width, d.height, surface.format()), surface.stream(),
-                              d.src, pLineDesc->start, pLineDesc->end, d.rect, d.color, d.blend,
-                              pLineDesc->lineThickness, blocksPerRow(layout, d.width));
+        return launchGeneric(surface, d, [&](pixel::Layout layout, uint32_t n, uint32_t perRow) {
+            return launchDrawLine(layout, n, surface.stream(), d.src, pLineDesc->start, pLineDesc->end, d.rect,
+                                  d.color, d.blend, pLineDesc->lineThickness, perRow);
+        });
     });
 }
 
 // Every block of the clip is tested against every box, in array order.
 ztError_t drawBoxGeneric(ztg2dSurfaceBase& surface, ztg2dSurfBoxParamDesc* pBoxDesc) {
     return drawBoxesWith(surface, surface.stream(), pBoxDesc, [&](const DrawTarget& d, ztg2dRectangle* boxes) {
-        pixel::Layout layout;
-        if (!genericLayout(surface, layout) || d.empty) return ztSuccess;
-        return launchDrawBox(layout, imgutils::AdjustBlock(d.width, d.height, surface.format()), surface.stream(),
-                             d.src, d.rect, boxes, pBoxDesc->boxNum, pBoxDesc->lineThickness, d.color, d.blend,
-                             blocksPerRow(layout, d.width));
+        return launchGeneric(surface, d, [&](pixel::Layout layout, uint32_t n, uint32_t perRow) {
+            return launchDrawBox(layout, n, surface.stream(), d.src, d.rect, boxes, pBoxDesc->boxNum,
+                                 pBoxDesc->lineThickness, d.color, d.blend, perRow);
+        });
     });
 }
 

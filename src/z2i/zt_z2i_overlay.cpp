@@ -19,7 +19,6 @@ ztError_t overlayRegion(const ztg2dSurfaceBase& src, const ztg2dSurfaceBase* des
                         const ztg2dSurfOverlayParamDesc* pParamDesc, OverlayRegion& region, bool& draw) {
     draw = false;
     if (dest == nullptr || pParamDesc == nullptr) return ztErrorInvalidParameter;
-    if (!imgutils::SurfaceUsable(src) || !imgutils::SurfaceUsable(*dest)) return ztErrorInvalidValue;
     const ztg2dRectangle& D = pParamDesc->dstRectangle;
     const ztg2dRectangle& S = pParamDesc->srcRectangle;
     // Extents as the caller's 32-bit values give them (modulo 2^32).

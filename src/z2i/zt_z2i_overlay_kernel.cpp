@@ -61,12 +61,16 @@ __device__ __forceinline__ void overlayBlock(const channelDescription_st& src, c
                                              uint32_t dst_rect_width, uint32_t size, ztg2dBlend_enum blend,
                                              const ztg2dRectangle_st& dr, const ztg2dRectangle_st& sr) {
     using B = BlockShape<L>;
+    // Ahead of the early return: the same for every work item, so the block
+    // loop takes the reciprocal once.
+    const LaunchDivisor perRow = launchDivisor(dst_rect_width);
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
     if (t >= size) return;
     const pixel::FormatDesc* sd = pixel::formatDesc(src.format);
     const pixel::FormatDesc* dd = pixel::formatDesc(dst.format);
     if (!sd || !dd) return;
-    const uint32_t row = t / dst_rect_width, col = t - row * dst_rect_width;
+    const RowColumn rc = rowColumn(t, perRow);
+    const uint32_t row = rc.row, col = rc.col;
     const uint32_t sx = static_cast<uint32_t>(sr.leftTop.x) + col * B::w;
     const uint32_t sy = static_cast<uint32_t>(sr.leftTop.y) + row * B::h;
     const uint32_t dx = static_cast<uint32_t>(dr.leftTop.x) + col * B::w;

@@ -81,7 +81,6 @@ bool insideSurface(const ztg2dRectangle& r, int32_t width, int32_t height) {
 
 ztError_t perfBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc) {
     if (dest == nullptr || pParamDesc == nullptr) return ztErrorInvalidValue;
-    if (!imgutils::SurfaceUsable(src) || !imgutils::SurfaceUsable(*dest)) return ztErrorInvalidValue;
     // Only the size of the intersection counts: the output starts at the
     // first byte of the destination planes wherever the rectangle lies.
     const ztg2dRectangle dr = imgutils::merge_rectangle(pParamDesc->dstRectangle, pParamDesc->dstSubRectangle);

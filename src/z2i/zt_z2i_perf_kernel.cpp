@@ -10,6 +10,7 @@
 #include "common/zt_z2i_rectangle.h"
 #include "device/zt_z2i_blit.h"
 #include "device/zt_z2i_sampler.h"
+#include "device/zt_z2i_divisor.h"
 #include "host/zt_z2i_launch.h"
 #include "device/zt_z2i_pixel.h"
 
@@ -238,12 +239,14 @@ __device__ __forceinline__ void perfScale(const PerfSource& src, const ztg2dRect
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
     const int32_t dw = rectWidth<int32_t>(dr);
     const int32_t dh = rectHeight<int32_t>(dr);
-    // The scale factors come before the test of t: the same for every work
-    // item, so a block's loop computes them once.
+    // The scale factors and the row divisor come before the test of t: the
+    // same for every work item, so a block's loop computes them once.
     const float sx = (float)rectWidth<int32_t>(src.sr) / (float)dw;
     const float sy = (float)rectHeight<int32_t>(src.sr) / (float)dh;
+    const LaunchDivisor perRow = launchDivisor((uint32_t)dw);
     if (t >= (uint32_t)dw * (uint32_t)dh) return;
-    const uint32_t dy = t / (uint32_t)dw, dx = t - dy * (uint32_t)dw;
+    const RowColumn rc = rowColumn(t, perRow);
+    const uint32_t dy = rc.row, dx = rc.col;
     if (Out::chromaAt(dx, dy))
         out.store(t, dx, dy, Filter::template sample<3>(src, sx, sy, dx, dy));
     else

@@ -31,7 +31,7 @@ static_assert(familiesMatchDescriptors(), "a format's planes differ from its tur
 // reason logged for the surface of side `role`, when the kernels cannot move
 // the plane: its pointer or stride is not a whole number of elements, a
 // stride does not hold a row, or an element offset would not fit in 32 bits.
-// The stride is positive (SurfaceUsable).
+// The stride is positive (AdmitSurface).
 bool planeRange(const ztg2dSurfaceBase& s, const char* role, int k, const TurnLayout& L, uint32_t w, uint32_t h,
                 ByteRange& out) {
     const uint32_t bytes = k == 0 ? L.lumaBytes : L.chromaBytes;
@@ -67,14 +67,12 @@ bool planeRange(const ztg2dSurfaceBase& s, const char* role, int k, const TurnLa
     return true;
 }
 
-// Whether src can be turned into dest: both usable, the same format, dest
-// of the turned size (sides swapped or not), even sizes for 4:2:0 chroma,
-// planes the kernels can address, and no destination plane sharing a byte
-// with a source plane or another destination plane. A refusal is logged,
-// except that of a surface that is not usable at all: the implementation
-// layer has refused and logged that one already.
+// Whether src can be turned into dest, both admitted by the implementation
+// layer: the same format, dest of the turned size (sides swapped or not),
+// even sizes for 4:2:0 chroma, planes the kernels can address, and no
+// destination plane sharing a byte with a source plane or another
+// destination plane. A refusal is logged.
 ztError_t checkTurn(const ztg2dSurfaceBase& src, const ztg2dSurfaceBase& dest, int family, bool swapSides) {
-    if (!imgutils::SurfaceUsable(src) || !imgutils::SurfaceUsable(dest)) return ztErrorInvalidValue;
     const char* kSource = imgutils::RoleName(imgutils::SurfaceRole::Source);
     const char* kDestination = imgutils::RoleName(imgutils::SurfaceRole::Destination);
     if (dest.format() != src.format()) {

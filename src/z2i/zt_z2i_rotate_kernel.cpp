@@ -52,11 +52,13 @@ __device__ __forceinline__ void transposePlanes(TY* dst0, int32_t dst_stride0, T
                                                 int32_t src_stride2, int32_t width, int32_t height) {
     constexpr TurnLayout L = kTurnLayouts[F];
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
-    if (width <= 0 || height <= 0) return;
     const uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
+    // Ahead of the early returns: the same for every work item.
+    const TransposeBands<64u> bands = transposeBands<64u>(w, h);
+    if (width <= 0 || height <= 0) return;
     if (t >= w * h) return;
     uint32_t r, c;
-    transposeSourcePixel<64u>(t, w, h, r, c);
+    transposeSourcePixel<64u>(t, bands, r, c);
     dst0[plainDstOffset<kPlainTransposeMain>(r, c, static_cast<uint32_t>(dst_stride0), w, h)] =
         src0[r * static_cast<uint32_t>(src_stride0) + c];
     if constexpr (L.chromaHalved) {

@@ -9,8 +9,6 @@
 #include "host/zt_z2i_blit.h"
 #include "host/zt_z2i_draw.h"
 #include "host/zt_z2i_functions_internal.h"
-#include "device/zt_z2i_block.h"
-#include "host/zt_z2i_fill.h"
 #include "host/zt_z2i_log.h"
 #include "host/zt_z2i_perf.h"
 #include "host/zt_z2i_rotate.h"
@@ -31,8 +29,8 @@ ztg2dSurfaceBase::ztg2dSurfaceBase(const ztg2dSurfResourceDesc* pResdesc)
     uint32_t offsets[4] = {0, 0, 0, 0};
     int32_t strides[4] = {0, 0, 0, 0};
     // A description the layout rejects still gives a surface, but one with
-    // no strides and no planes beyond the first, which every operation
-    // refuses (SurfaceUsable).
+    // no strides and no planes beyond the first, which the implementation
+    // layer refuses (AdmitSurface).
     const bool laidOut = ztg2d::imgutils::image_get_addr_fill(offsets, strides, pResdesc) == ztSuccess;
     if (laidOut) {
         for (int i = 0; i < 4; ++i) _stride[i] = strides[i];
@@ -104,6 +102,7 @@ ztError_t ztg2dSurfaceBase::drawLine(ztg2dSurfLineParamDesc* pLineDesc) {
     return ztg2d::drawLineGeneric(*this, pLineDesc);
 }
 ztError_t ztg2dSurfaceBase::drawBox(ztg2dSurfBoxParamDesc* pBoxDesc) { return ztg2d::drawBoxGeneric(*this, pBoxDesc); }
+ztError_t ztg2dSurfaceBase::fill(ztg2dSurfFillParamDesc* pParamDesc) { return ztg2d::fillGeneric(*this, pParamDesc); }
 
 ztError_t ztg2dSurfaceBase::drawText(char*, ztg2dPoint, wchar_t*, ztg2dColor, uint32_t) {
     return ztErrorNotYetImplemented;
@@ -130,38 +129,6 @@ ztError_t ztg2dSurfaceBase::I420ConvertNV12(channelDescription src, channelDescr
 ztError_t ztg2dSurfaceBase::transpose(ztg2dSurfaceBase* dest) { return ztg2d::transposeSurface(*this, dest); }
 ztError_t ztg2dSurfaceBase::rotate(ztg2dSurfaceBase* dest, ztg2dRotation rot) {
     return ztg2d::rotateSurface(*this, dest, rot, ztg2d::rotateImageLaunch);
-}
-
-// ---- Fill ---------------------------------------------------------------------
-
-// Paints the rectangle with one colour under the blend: one work item per
-// chroma block of the corrected rectangle, with the kernel of the format's
-// chroma layout.
-ztError_t ztg2dSurfaceBase::fill(ztg2dSurfFillParamDesc* pParamDesc) {
-    if (pParamDesc == nullptr) return ztErrorInvalidParameter;
-    ztg2dRectangle rect = pParamDesc->dstRectangle;
-    ztg2dBlend blend = pParamDesc->blend;
-    const ztError_t status = ztg2d::imgutils::CommonParameterCheck(&rect, &blend, _width, _height);
-    if (status != ztSuccess) return status;
-
-    // Unsigned differences: a rectangle left inverted by the check is caught
-    // below, before its extent is used.
-    const uint32_t merged_rect_width = ztg2d::rectWidth<uint32_t>(rect);
-    const uint32_t merged_rect_height = ztg2d::rectHeight<uint32_t>(rect);
-    const uint32_t pixel_size = ztg2d::imgutils::AdjustBlock(merged_rect_width, merged_rect_height, _format);
-    const ztg2dColor64 col = ztg2d::widenColour(pParamDesc->color);
-    const channelDescription src = getChannel();
-
-    ztg2d::pixel::Layout layout;
-    if (!ztg2d::blockLayoutFor(_format, layout)) {
-        ZT_Z2I_LOG(ztlog::ztLevel_enum::info, "Not support image format\n");
-        return ztSuccess;
-    }
-    // A rectangle that lies outside the surface or has reversed corners
-    // fills nothing; so does a surface without usable planes.
-    if (ztg2d::imgutils::RectangleEmpty(rect) || !ztg2d::imgutils::SurfaceUsable(*this)) return ztSuccess;
-    return ztg2d::launchFill(layout, pixel_size, _stream, src, rect, col, blend,
-                             ztg2d::blocksPerRow(layout, merged_rect_width));
 }
 
 ztg2dSurfaceBase* generateSurface(const ztg2dSurfResourceDesc* pResdesc) {
@@ -191,7 +158,7 @@ namespace imgutils {
 namespace {
 
 // A refusal: one warn line when `role` names the side of the surface (the
-// implementation layer's admission), none for the operations' re-checks.
+// implementation layer's admission), none for SurfaceUsable.
 #define ZT_Z2I_REFUSE(role, ...)                                               \
     do {                                                                        \
         if ((role) != nullptr) ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, __VA_ARGS__); \

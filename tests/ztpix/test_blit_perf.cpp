@@ -610,7 +610,9 @@ TEST(BlitPerf, TheOperationRefusesMissingArgumentsAndUnusableSurfaces) {
     // The implementation layer refuses a null record before the operation.
     EXPECT_EQ(ztSurfaceFilterBlitPerf(dst.handle(), src->handle(), nullptr, nullptr), ztErrorInvalidParameter);
 
-    // A surface described by attributes only has no memory to read or write.
+    // A surface described by attributes only has no memory to read or write:
+    // the implementation layer refuses it on either side, before the
+    // operation (which relies on that admission) runs.
     ztg2dSurfResourceDesc d{};
     d.resType = ztResTypeSurAttr;
     d.width = 8;
@@ -620,8 +622,8 @@ TEST(BlitPerf, TheOperationRefusesMissingArgumentsAndUnusableSurfaces) {
     ztg2dSurface_t bare = nullptr;
     ASSERT_EQ(ztSurfaceCreate(&bare, &d), ztSuccess);
     const auto before = dst.snapshot();
-    EXPECT_EQ(bare->blitperf(dst.handle(), &p), ztErrorInvalidValue);
-    EXPECT_EQ(src->handle()->blitperf(bare, &p), ztErrorInvalidValue);
+    EXPECT_EQ(ztSurfaceFilterBlitPerf(dst.handle(), bare, &p, nullptr), ztErrorInvalidValue);
+    EXPECT_EQ(ztSurfaceFilterBlitPerf(bare, src->handle(), &p, nullptr), ztErrorInvalidValue);
     ztDeviceSynchronize();
     EXPECT_TRUE(dst.snapshot() == before);
     ztSurfaceDestroy(bare);

@@ -1,9 +1,10 @@
 // Work-item-to-block mapping of the kernels that write whole chroma blocks
 // (fill, line, box, the blits and the overlays): block shapes per chroma
-// layout, the origin of a work item's block (by a division or a
-// LaunchDivisor), the formats a block kernel specialises, the block routines
-// that read, blend and write one block, and the host's choice of block
-// layout and widening of an 8-bit colour for the fill, line and box.
+// layout, the origin of a work item's block (the blocks per row as a
+// LaunchDivisor, device/zt_z2i_divisor.h), the formats a block kernel
+// specialises, the block routines that read, blend and write one block, and
+// the host's choice of block layout and widening of an 8-bit colour for the
+// fill, line and box.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 
 #include "zt_device.h"
 #include "device/zt_z2i_blend.h"
+#include "device/zt_z2i_divisor.h"
 #include "device/zt_z2i_pixel.h"
 #include "zt_z2i_types.h"
 #include "common/zt_z2i_types_internal.h"
@@ -59,43 +61,13 @@ __device__ __forceinline__ BlockOrigin blockOriginAt(uint32_t bx, uint32_t by, c
                        (static_cast<uint32_t>(clip.leftTop.y) + B::h * by) & B::maskY};
 }
 
-// Origin of the block of work item t, with `clipwidth` blocks per row of the
-// rectangle `clip`. t must be below the number of work items, so clipwidth is
-// not 0.
+// Origin of the block of work item t, with `perRow` blocks per row of the
+// rectangle `clip` (launchDivisor, taken once per launch).
 template <pixel::Layout L>
-__device__ __forceinline__ BlockOrigin blockOrigin(uint32_t t, uint32_t clipwidth, const ztg2dRectangle_st& clip) {
-    const uint32_t by = t / clipwidth;
-    return blockOriginAt<L>(t - by * clipwidth, by, clip);
-}
-
-// A divisor fixed for a launch with its reciprocal m = floor((2^32 - 1) / d):
-// a work item divides by one multiplication and at most one correction
-// instead of an integer division. Computed where the compiler can take it
-// out of the block loop (before any early return of the kernel).
-struct LaunchDivisor {
-    uint32_t d, m;
-};
-
-// The divisor d; 0 (no work items to divide) is taken as 1.
-__device__ __forceinline__ LaunchDivisor launchDivisor(uint32_t d) {
-    const uint32_t n = d != 0 ? d : 1u;
-    return LaunchDivisor{n, 0xFFFFFFFFu / n};
-}
-
-// t / v.d for every 32-bit t. Since 2^32 - d m lies in [1, d], t m / 2^32
-// falls short of t / d by at most t / 2^32 < 1: the product's high word is
-// the quotient or one below it, and the remainder tells which.
-__device__ __forceinline__ uint32_t divideBy(uint32_t t, const LaunchDivisor& v) {
-    const uint32_t q = static_cast<uint32_t>((static_cast<uint64_t>(t) * v.m) >> 32);
-    return t - q * v.d >= v.d ? q + 1 : q;
-}
-
-// blockOrigin with the blocks per row as a launch divisor.
-template <pixel::Layout L>
-__device__ __forceinline__ BlockOrigin blockOrigin(uint32_t t, const LaunchDivisor& clipwidth,
+__device__ __forceinline__ BlockOrigin blockOrigin(uint32_t t, const LaunchDivisor& perRow,
                                                    const ztg2dRectangle_st& clip) {
-    const uint32_t by = divideBy(t, clipwidth);
-    return blockOriginAt<L>(t - by * clipwidth.d, by, clip);
+    const RowColumn rc = rowColumn(t, perRow);
+    return blockOriginAt<L>(rc.col, rc.row, clip);
 }
 
 // Format value that stands for the surface's own format, looked up at run

@@ -147,9 +147,12 @@ template <pixel::Layout L, typename Cover>
 __device__ __forceinline__ void coverBlock(const channelDescription_st& src, const ztg2dRectangle_st& clip,
                                            ztg2dColor64_st color, ztg2dBlend_enum blend, uint32_t clipwidth,
                                            uint32_t pixel_size, const Cover& cover) {
+    // Ahead of the early return: the same for every work item, so the block
+    // loop takes the reciprocal once.
+    const LaunchDivisor perRow = launchDivisor(clipwidth);
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
     if (t >= pixel_size) return;
-    const BlockOrigin o = blockOrigin<L>(t, clipwidth, clip);
+    const BlockOrigin o = blockOrigin<L>(t, perRow, clip);
     if (!withSpecialisedFormat<L>(src.format, CoverBlockAs<L, Cover>{src, o, color, blend, cover}))
         cover(o.x, o.y, [&] { blendBlockAnyFormat<L>(src, o, color, blend); });
 }

@@ -29,11 +29,13 @@ __device__ __forceinline__ void templatePaintBlock(const channelDescription_st& 
     blendStoreTemplate<F, B>(cd, x, y, c);
 }
 
-// Extent of the clip; false for a clip whose corners are reversed.
-__device__ __forceinline__ bool templateExtent(const ztg2dRectangle_st& clip, uint32_t& w, uint32_t& h) {
-    w = rectWidth<uint32_t>(clip);
-    h = rectHeight<uint32_t>(clip);
-    return clip.rightDown.x >= clip.leftTop.x && clip.rightDown.y >= clip.leftTop.y;
+// Extent of the clip; 0 x 0 for a clip whose corners are reversed. Without
+// a branch: the kernels take their divisor from it ahead of their one early
+// return, and a division behind a branch would stay in the block loop.
+__device__ __forceinline__ void templateExtent(const ztg2dRectangle_st& clip, uint32_t& w, uint32_t& h) {
+    const bool ordered = clip.rightDown.x >= clip.leftTop.x && clip.rightDown.y >= clip.leftTop.y;
+    w = ordered ? rectWidth<uint32_t>(clip) : 0u;
+    h = ordered ? rectHeight<uint32_t>(clip) : 0u;
 }
 
 // One work item per block of the class layout in the clip (one pixel on
@@ -44,11 +46,14 @@ __device__ __forceinline__ void templateCoverBlocks(const channelDescription_st&
                                                     ztg2dColor64_st color, const Cover& cover) {
     constexpr pixel::Layout L = kTemplateLayout<F>;
     uint32_t w, h;
-    if (!templateExtent(clip, w, h)) return;
+    templateExtent(clip, w, h);
+    // Ahead of the early return: the same for every work item, so the block
+    // loop takes the reciprocal once.
     const uint32_t clipwidth = w / BlockShape<L>::w;
+    const LaunchDivisor perRow = launchDivisor(clipwidth);
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
     if (t >= clipwidth * (h / BlockShape<L>::h)) return;
-    const BlockOrigin o = blockOrigin<L>(t, clipwidth, clip);
+    const BlockOrigin o = blockOrigin<L>(t, perRow, clip);
     cover(o.x, o.y, [&] { templatePaintBlock<F, B>(src, o.x, o.y, color); });
 }
 
@@ -63,12 +68,14 @@ template <int F, ztg2dBlend_enum B>
 __device__ __forceinline__ void templateLineYuv(const channelDescription_st& src, const LineCover& line,
                                                 const ztg2dRectangle_st& clip, ztg2dColor64_st color) {
     uint32_t w, h;
-    if (!templateExtent(clip, w, h)) return;
+    templateExtent(clip, w, h);
+    // Pixels per row, ahead of the early return (see templateCoverBlocks).
+    const LaunchDivisor perRow = launchDivisor(w);
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
     if (t >= w * h) return;
     const uint32_t x0 = static_cast<uint32_t>(clip.leftTop.x), y0 = static_cast<uint32_t>(clip.leftTop.y);
-    const uint32_t ty = t / w;
-    const uint32_t x = x0 + (t - ty * w), y = y0 + ty;
+    const RowColumn rc = rowColumn(t, perRow);
+    const uint32_t x = x0 + rc.col, y = y0 + rc.row;
     const uint32_t bx = x & ~1u, by = y & ~1u;
     if (x != (bx > x0 ? bx : x0) || y != (by > y0 ? by : y0)) return;
     const uint32_t x1 = x0 + (w - 1u), y1 = y0 + (h - 1u);

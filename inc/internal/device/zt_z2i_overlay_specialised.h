@@ -46,11 +46,14 @@ __device__ __forceinline__ void overlayTemplateBlock(const channelDescription_st
                                                      const ztg2dRectangle_st& dr) {
     using Fmt = TemplateFormat<DST>;
     constexpr pixel::Layout L = Fmt::kLayout;
+    // Ahead of the early return: the same for every work item, so the block
+    // loop takes the reciprocal once.
+    const LaunchDivisor perRow = launchDivisor(dst_rect_width / Fmt::Block::w);
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
     if (t >= size) return;
-    const uint32_t perRow = dst_rect_width / Fmt::Block::w;
-    const BlockOrigin s = blockOrigin<L>(t, perRow, sr);
-    const BlockOrigin d = blockOrigin<L>(t, perRow, dr);
+    const RowColumn rc = rowColumn(t, perRow);
+    const BlockOrigin s = blockOriginAt<L>(rc.col, rc.row, sr);
+    const BlockOrigin d = blockOriginAt<L>(rc.col, rc.row, dr);
     SinglePixel c[Fmt::kPixels];
     for (uint32_t j = 0; j < Fmt::Block::h; ++j)
         for (uint32_t i = 0; i < Fmt::Block::w; ++i) c[j * Fmt::Block::w + i] = SourcePixel<SRC>::read(src, s.x + i, s.y + j);

@@ -7,6 +7,7 @@
 
 #include "zt_device.h"
 #include "zt_z2i_types.h"
+#include "device/zt_z2i_divisor.h"
 #include "device/zt_z2i_unaligned.h"
 
 // ---------------------------------------------------------------------------
@@ -53,24 +54,39 @@ __device__ inline void plainMovePixel(const T* src, uint32_t so, T* dst, uint32_
     }
 }
 
-// Source pixel of work item t for a transpose. Work items run down columns
-// of bands of `Band` rows, so that consecutive work items write consecutive
-// destination pixels (a destination row is a source column); the rows left
-// below the last whole band form a band of their own.
+// The work-item order of a transpose of a w x h image: work items run down
+// columns of bands of `Band` rows, so that consecutive work items write
+// consecutive destination pixels (a destination row is a source column); the
+// rows left below the last whole band form a band of their own. Taken by the
+// kernel ahead of its early returns: the divisors are the same for every
+// work item.
 template <uint32_t Band>
-__device__ inline void transposeSourcePixel(uint32_t t, uint32_t w, uint32_t h, uint32_t& r, uint32_t& c) {
+struct TransposeBands {
+    uint32_t wholeBands;    // bands of Band rows
+    uint32_t inWholeBands;  // work items in them
+    LaunchDivisor band;     // work items per whole band, Band x w
+    LaunchDivisor rest;     // rows of the last band
+};
+
+template <uint32_t Band>
+__device__ __forceinline__ TransposeBands<Band> transposeBands(uint32_t w, uint32_t h) {
     const uint32_t wholeBands = h / Band;
-    const uint32_t inWholeBands = wholeBands * Band * w;
-    if (t < inWholeBands) {
-        const uint32_t band = t / (Band * w);
-        const uint32_t k = t - band * (Band * w);
-        c = k / Band;
-        r = band * Band + (k - c * Band);
+    return TransposeBands<Band>{wholeBands, wholeBands * Band * w, launchDivisor(Band * w),
+                                launchDivisor(h - wholeBands * Band)};
+}
+
+// Source pixel (r, c) of work item t for a transpose.
+template <uint32_t Band>
+__device__ inline void transposeSourcePixel(uint32_t t, const TransposeBands<Band>& b, uint32_t& r, uint32_t& c) {
+    if (t < b.inWholeBands) {
+        // Row: the band; column: the item within it, Band per column.
+        const RowColumn k = rowColumn(t, b.band);
+        c = k.col / Band;
+        r = k.row * Band + (k.col - c * Band);
     } else {
-        const uint32_t rows = h - wholeBands * Band;
-        const uint32_t k = t - inWholeBands;
-        c = k / rows;
-        r = wholeBands * Band + (k - c * rows);
+        const RowColumn k = rowColumn(t - b.inWholeBands, b.rest);
+        c = k.row;
+        r = b.wholeBands * Band + k.col;
     }
 }
 
@@ -80,18 +96,23 @@ __device__ inline void transposeSourcePixel(uint32_t t, uint32_t w, uint32_t h, 
 template <int Op, bool ThreeBytes, typename T>
 __device__ inline void plainTransformPixel(const T* src, int32_t src_stride0, T* dst, int32_t dst_stride0,
                                            int32_t width, int32_t height) {
+    constexpr bool kTranspose = Op == kPlainTransposeMain || Op == kPlainTransposeNegative;
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
-    if (width <= 0 || height <= 0) return;
     const uint32_t w = static_cast<uint32_t>(width);
     const uint32_t h = static_cast<uint32_t>(height);
+    // Ahead of the early returns: a transpose takes its bands (64 rows: a
+    // 64-byte line of 8-bit destination pixels), a mirror its rows.
+    const TransposeBands<64u> bands = transposeBands<64u>(w, h);
+    const LaunchDivisor perRow = launchDivisor(w);
+    if (width <= 0 || height <= 0) return;
     if (t >= w * h) return;
     uint32_t r, c;
-    if constexpr (Op == kPlainTransposeMain || Op == kPlainTransposeNegative) {
-        // 64 rows: a 64-byte line of 8-bit destination pixels.
-        transposeSourcePixel<64u>(t, w, h, r, c);
+    if constexpr (kTranspose) {
+        transposeSourcePixel<64u>(t, bands, r, c);
     } else {
-        r = t / w;
-        c = t - r * w;
+        const RowColumn rc = rowColumn(t, perRow);
+        r = rc.row;
+        c = rc.col;
     }
     constexpr uint32_t kPixel = ThreeBytes ? 3u : 1u;
     plainMovePixel<T, ThreeBytes>(src, r * static_cast<uint32_t>(src_stride0) + c * kPixel, dst,

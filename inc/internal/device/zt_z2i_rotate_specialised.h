@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "zt_device.h"
+#include "device/zt_z2i_divisor.h"
 #include "device/zt_z2i_plain.h"
 #include "device/zt_z2i_rotate.h"
 #include "zt_z2i_types.h"
@@ -38,14 +39,15 @@ __device__ __forceinline__ void rotate270Degrees(const T* src, int32_t srcStride
     if (x < w && y < h) dst[(w - 1u - x) * static_cast<uint32_t>(dstStride) + y] = src[y * static_cast<uint32_t>(srcStride) + x];
 }
 
-// Half turn of element t (t < w x h): destination (r, c) receives source
-// (h - 1 - r, w - 1 - c).
+// Half turn of element t (t < w x h, w the divisor's value): destination
+// (r, c) receives source (h - 1 - r, w - 1 - c).
 template <typename T>
 __device__ __forceinline__ void rotate180Degrees(uint32_t t, const T* src, int32_t srcStride, T* dst, int32_t dstStride,
-                                                 uint32_t w, uint32_t h) {
-    const uint32_t r = t / w, c = t - r * w;
+                                                 const LaunchDivisor& w, uint32_t h) {
+    const RowColumn rc = rowColumn(t, w);
+    const uint32_t r = rc.row, c = rc.col;
     dst[r * static_cast<uint32_t>(dstStride) + c] =
-        src[plainDstOffset<kPlainMirrorOrigin>(r, c, static_cast<uint32_t>(srcStride), w, h)];
+        src[plainDstOffset<kPlainMirrorOrigin>(r, c, static_cast<uint32_t>(srcStride), w.d, h)];
 }
 
 // Plane k of a surface as elements of T, and its stride in elements.
@@ -71,13 +73,16 @@ __device__ __forceinline__ void rotateSurfacePlanes(const channelDescription_st&
     if constexpr (Rot == 2) {
         const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
         const uint32_t uw = static_cast<uint32_t>(w), uh = static_cast<uint32_t>(h);
+        // Elements per row of luma and chroma, ahead of the early returns:
+        // the same for every work item.
+        const LaunchDivisor lumaRow = launchDivisor(uw), chromaRow = launchDivisor(uw >> 1);
         if (t >= uw * uh) return;
         rotate180Degrees(t, turnPlane<TY>(src, 0), turnStride<TY>(src, 0), turnPlane<TY>(dst, 0),
-                         turnStride<TY>(dst, 0), uw, uh);
+                         turnStride<TY>(dst, 0), lumaRow, uh);
         if (t >= (uw >> 1) * (uh >> 1)) return;
         for (int k = 1; k <= L.chromaPlanes; ++k)
             rotate180Degrees(t, turnPlane<TC>(src, k), turnStride<TC>(src, k), turnPlane<TC>(dst, k),
-                             turnStride<TC>(dst, k), uw >> 1, uh >> 1);
+                             turnStride<TC>(dst, k), chromaRow, uh >> 1);
     } else {
         const auto turn = [](const auto* s, int32_t ss, auto* d, int32_t ds, int32_t pw, int32_t ph) {
             if constexpr (Rot == 1)

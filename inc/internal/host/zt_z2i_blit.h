@@ -57,8 +57,8 @@ struct BlitArguments {
     ztg2dFilterBlitType_enum type;
 };
 
-// Checks both surfaces and corrects the caller's record into `p`; a
-// non-zero status ends the blit.
+// Corrects the caller's record into `p` for a blit between two surfaces the
+// implementation layer has admitted; a non-zero status ends the blit.
 __attribute__((visibility("hidden"))) ztError_t checkBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase& dst, ztg2dSurfFilterBlitParamDesc* pParamDesc,
                     ztg2dSurfFilterBlitParamDesc& p);
 

@@ -17,7 +17,9 @@ public:
     ztg2dSurfaceBase(const ztg2dSurfaceBase&) = delete;
     ztg2dSurfaceBase& operator=(const ztg2dSurfaceBase&) = delete;
 
-    // Virtual operations, in slot order.
+    // Virtual operations, in slot order. Every surface they are handed has
+    // been admitted once, by the implementation layer
+    // (imgutils::AdmitSurface); they do not check it again.
     virtual ~ztg2dSurfaceBase();
     virtual ztError_t drawLine(ztg2dSurfLineParamDesc* pLineDesc);
     virtual ztError_t drawBox(ztg2dSurfBoxParamDesc* pBoxDesc);
@@ -206,8 +208,7 @@ namespace imgutils {
 // of the 52 known ones and every plane that format uses has a non-null
 // pointer and a positive stride that holds a row of the plane, both aligned
 // as the kernels address the plane (pixel::planeGrain), and a declared
-// buffer size, when given, holds every plane. Logs nothing: the operations
-// re-check surfaces the implementation layer has admitted.
+// buffer size, when given, holds every plane. Logs nothing.
 bool SurfaceUsable(const ztg2dSurfaceBase& surface);
 
 // The side of an operation a surface is on, as refusals name it.
@@ -218,7 +219,8 @@ const char* RoleName(SurfaceRole role);
 // and, as the surface an operation writes, no two of its planes share a byte
 // (work items of different planes would write the same bytes). Otherwise
 // ztErrorInvalidValue and one warn line naming the role, the plane and the
-// rule with its values.
+// rule with its values. The implementation layer admits each surface of a
+// call here, before the operation runs.
 ztError_t AdmitSurface(const ztg2dSurfaceBase& surface, SurfaceRole role);
 
 }  // namespace imgutils

@@ -1,6 +1,6 @@
 // Host side of the fill, line and box operations: the corrected request they
-// share, the stream-ordered staging of a box array, the base class's line and
-// box with the launches of their kernels, and the declaration of the
+// share, the stream-ordered staging of a box array, the base class's fill,
+// line and box with the launches of their kernels, and the declaration of the
 // specialised classes' fill, line and box (written once over the class
 // format in host/zt_z2i_draw_specialised.h).
 #pragma once
@@ -25,12 +25,13 @@ struct DrawTarget {
     channelDescription src;
     uint32_t width, height;  // extent of rect; 0 when rect is empty
     // Nothing may be drawn: rect lies outside the surface or has reversed
-    // corners, or the surface has no usable planes.
+    // corners.
     bool empty;
 };
 
 // Corrects clip and blend against the surface (warnings logged) and widens
-// the colour. A non-zero status ends the operation.
+// the colour. A non-zero status ends the operation. The surface is one the
+// implementation layer has admitted (imgutils::AdmitSurface).
 ztError_t prepareDraw(const ztg2dSurfaceBase& surface, ztg2dRectangle clip, ztg2dBlend blend, ztg2dColor color,
                       DrawTarget& out);
 
@@ -68,6 +69,18 @@ ztError_t withStagedBoxes(const ztg2dRectangle* boxes, uint32_t num, ztStream_t 
 // 0, a null array of boxes.
 ztError_t checkBoxRequest(const ztg2dSurfBoxParamDesc* pBoxDesc);
 
+// A fill request: refused without a record (ztErrorInvalidParameter);
+// otherwise calls launch(target) with the corrected rectangle and returns its
+// status.
+template <typename Launch>
+ztError_t fillWith(const ztg2dSurfaceBase& surface, const ztg2dSurfFillParamDesc* pParamDesc, const Launch& launch) {
+    if (pParamDesc == nullptr) return ztErrorInvalidParameter;
+    DrawTarget d;
+    const ztError_t status = prepareDraw(surface, pParamDesc->dstRectangle, pParamDesc->blend, pParamDesc->color, d);
+    if (status != ztSuccess) return status;
+    return launch(d);
+}
+
 // A line request: refused without a record (ztErrorInvalidParameter) and,
 // when refuseThin is set, with thickness 0 (ztErrorInvalidValue); nothing is
 // drawn for a start equal to the end or an empty target. Otherwise calls
@@ -99,7 +112,10 @@ ztError_t drawBoxesWith(const ztg2dSurfaceBase& surface, ztStream_t stream, cons
                            [&](ztg2dRectangle* boxes) { return launch(d, boxes); });
 }
 
-// The base class's line and box: one work item per chroma block of the clip.
+// The base class's fill, line and box: one work item per chroma block of the
+// rectangle (fill) or clip (line, box), with the kernel of the format's
+// chroma layout.
+ztError_t fillGeneric(ztg2dSurfaceBase& surface, ztg2dSurfFillParamDesc* pParamDesc);
 ztError_t drawLineGeneric(ztg2dSurfaceBase& surface, ztg2dSurfLineParamDesc* pLineDesc);
 ztError_t drawBoxGeneric(ztg2dSurfaceBase& surface, ztg2dSurfBoxParamDesc* pBoxDesc);
 

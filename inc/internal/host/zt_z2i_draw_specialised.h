@@ -61,14 +61,13 @@ ztError_t launchInstance(const Launchers& launchers, ztg2dBlend blend, uint32_t 
 
 template <int Format>
 ztError_t SpecialisedDraw<Format>::fill(ztg2dSurfaceBase& surface, ztg2dSurfFillParamDesc* pParamDesc) {
-    if (pParamDesc == nullptr) return ztErrorInvalidParameter;
-    DrawTarget d;
-    const ztError_t status = prepareDraw(surface, pParamDesc->dstRectangle, pParamDesc->blend, pParamDesc->color, d);
-    if (status != ztSuccess || d.empty) return status;
-    static constexpr auto launchers = specialised::launchersByBlend<specialised::FillLaunchers<Format>>();
-    return specialised::launchInstance(launchers, d.blend,
-                                       imgutils::AdjustBlock(d.width, d.height, static_cast<ztg2dFormat>(Format)),
-                                       surface.stream(), d.src, d.rect, d.color);
+    return fillWith(surface, pParamDesc, [&](const DrawTarget& d) {
+        if (d.empty) return ztSuccess;
+        static constexpr auto launchers = specialised::launchersByBlend<specialised::FillLaunchers<Format>>();
+        return specialised::launchInstance(launchers, d.blend,
+                                           imgutils::AdjustBlock(d.width, d.height, static_cast<ztg2dFormat>(Format)),
+                                           surface.stream(), d.src, d.rect, d.color);
+    });
 }
 
 // One work item per pixel of the clip, whatever the format; thickness 0 is

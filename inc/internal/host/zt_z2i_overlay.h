@@ -25,11 +25,10 @@ struct OverlayRegion {
     uint32_t w, h;
 };
 
-// Checks an overlay request from surface `src` and fixes its region:
-// ztErrorInvalidParameter for a null destination or record,
-// ztErrorInvalidValue for a surface whose planes cannot be used; ztSuccess
-// otherwise. `draw` is false when nothing is
-// to be drawn: rectangles of different sizes (an overlay never scales), or
+// Checks an overlay request from surface `src` to `dest` (both admitted by
+// the implementation layer) and fixes its region: ztErrorInvalidParameter for
+// a null destination or record, ztSuccess otherwise. `draw` is false when
+// nothing is to be drawn: rectangles of different sizes (an overlay never scales), or
 // nothing left after clipping. Clipping cuts the destination rectangle to the
 // destination surface and the source rectangle to the source surface, each
 // cut applied to both rectangles, so that every remaining destination pixel

@@ -15,8 +15,9 @@ class ztg2dSurfaceBase;
 
 namespace ztg2d {
 
-// The perf blit from surface `src` (kernel on its stream). Null arguments,
-// unusable surfaces, an empty intersection of the destination rectangle and
+// The perf blit from surface `src` (kernel on its stream), both surfaces
+// admitted by the implementation layer. Null arguments, an empty
+// intersection of the destination rectangle and
 // sub-rectangle, a merged rectangle larger than the destination surface and
 // a source rectangle that is empty or not inside the source surface (or a
 // source smaller than 4 x 4 for the bicubic filter), and output bytes that

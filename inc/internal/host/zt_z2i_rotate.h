@@ -57,10 +57,11 @@ ztError_t launchTranspose(int family, const TurnPlanes& src, const TurnPlanes& d
                      ztStream_t stream);
 
 // The operations behind ztg2dSurfaceBase::rotate / ::transpose, on the
-// source's stream. `launch` queues the rotation kernel of the family and the
-// rotation. The destination must have the source's format, the turned size,
-// usable planes that overlap neither each other nor the source's, and 4:2:0
-// layouts even sizes; otherwise ztErrorInvalidValue, nothing queued.
+// source's stream; both surfaces admitted by the implementation layer.
+// `launch` queues the rotation kernel of the family and the rotation. The
+// destination must have the source's format, the turned size, planes that
+// overlap neither each other nor the source's, and 4:2:0 layouts even sizes;
+// otherwise ztErrorInvalidValue, nothing queued.
 ztError_t rotateSurface(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dRotation rot,
                         RotateLauncher launch);
 ztError_t transposeSurface(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest);
