@@ -54,6 +54,23 @@ __device__ ZT_INLINE_UNLESS_NO_FLATTEN void storeTemplateBlock(const pixel::Form
         pixel::writeYuvBlock<B::w, B::h, pixel::Average16::PairTree>(cd, *d, x, y, c, kTemplateColorStd);
 }
 
+// Sanitizer builds call the two functions above (ZT_NO_FLATTEN); each expands
+// the reader or the writer of every format, and instrumented, a copy in each
+// of the generated instance units took about a quarter of the units' compile
+// time. There they are compiled once, in zt_z2i_template_access.cpp, for
+// every layout; other builds compile them into each kernel.
+#define ZT_TEMPLATE_ACCESS_LAYOUTS(X) X(Pixel) X(C420) X(C422) X(C440) X(C411) X(C410)
+#define ZT_TEMPLATE_ACCESS_INSTANCES(EXTERN, L)                                                                \
+    EXTERN template SinglePixel readTemplatePixel<pixel::Layout::L>(const pixel::FormatDesc*,                  \
+                                                                    const channelDescription_st&, uint32_t, uint32_t); \
+    EXTERN template void storeTemplateBlock<pixel::Layout::L>(const pixel::FormatDesc*, const channelDescription_st&, \
+                                                              uint32_t, uint32_t, const SinglePixel*);
+#if defined(ZT_NO_FLATTEN) && !defined(__HIP__)
+#define ZT_TEMPLATE_ACCESS_DECLARE(L) ZT_TEMPLATE_ACCESS_INSTANCES(extern, L)
+ZT_TEMPLATE_ACCESS_LAYOUTS(ZT_TEMPLATE_ACCESS_DECLARE)
+#undef ZT_TEMPLATE_ACCESS_DECLARE
+#endif
+
 // The format F as the template kernels read and write it. Formats without a
 // writer (47 to 49) and values outside 0 to 51 are not writable: their
 // instances have empty bodies.
