@@ -13,6 +13,11 @@
 // returns the runtime's status. The runtime copies the argument values at
 // that moment and later runs every block through the kernel's block runner, a
 // loop over the block's threads compiled together with the kernel body.
+//
+// Only the stub, the block runner and the registration are each kernel's
+// own (ztdev::Kernel); the launch and the argument layout belong to the
+// parameter types (ztdev::Parameters) and the rest is shared by every
+// kernel, so that a kernel instance adds little code beyond its body.
 #pragma once
 
 #if defined(__HIP__)
