@@ -13,6 +13,11 @@
 // returns the runtime's status. The runtime copies the argument values at
 // that moment and later runs every block through the kernel's block runner, a
 // loop over the block's threads compiled together with the kernel body.
+//
+// Only the stub, the block runner and the registration are each kernel's
+// own (ztdev::Kernel); the launch and the argument layout belong to the
+// parameter types (ztdev::Parameters) and the rest is shared by every
+// kernel, so that a kernel instance adds little code beyond its body.
 #pragma once
 
 #if defined(__HIP__)
@@ -38,7 +43,7 @@
 #define __constant__
 #define __forceinline__ inline __attribute__((always_inline))
 
-// The block loop of each kernel is flattened (see Kernel::runThreads). Sanitizer
+// The block loop of each kernel is flattened (see Kernel::runBlock). Sanitizer
 // builds define ZT_NO_FLATTEN: instrumented, a flattened loop takes ten times
 // as long to compile, and its speed does not matter there.
 #ifdef ZT_NO_FLATTEN
@@ -67,8 +72,7 @@ __attribute__((weak)) ztDevMallocInfo_t ztDeviceMemoryInfo[1];
 
 namespace ztdev {
 
-// Byte offset of each captured argument: every argument starts at the next
-// multiple of its alignment. The runtime uses the same rule.
+// v rounded up to a multiple of a.
 constexpr size_t alignUp(size_t v, size_t a) { return (v + a - 1) / a * a; }
 
 // The device image of this shared object: the list of its kernels.
@@ -100,21 +104,73 @@ ZT_HIDDEN inline void** fatBinaryHandle() {
     return g_fatBinaryHandle;
 }
 
-template <auto K>
-struct ZT_HIDDEN Kernel;
+// The block built-ins of one block, set by a block runner before it runs the
+// block's threads.
+ZT_HIDDEN inline void enterBlock(dim3 grid, dim3 block, dim3 blockIndex) {
+    gridDim = grid;
+    blockDim = block;
+    blockIdx = blockIndex;
+}
 
-template <typename... A, void (*K)(A...)>
-struct ZT_HIDDEN Kernel<K> {
+// The body of every launch stub: pops the pushed configuration and hands the
+// kernel to the runtime under the stub's address, with `args` the addresses
+// of its arguments (null-terminated); returns the runtime's status.
+ZT_HIDDEN inline ztError_t launchPopped(const void* stub, void** args) {
+    dim3 grid, block;
+    size_t sharedMem = 0;
+    ztStream_t stream = nullptr;
+    const ztError_t popped = __ztPopCallConfiguration(&grid, &block, &sharedMem, &stream);
+    if (popped != ztSuccess) return popped;
+    return ztLaunchKernel(stub, grid, block, args, sharedMem, stream);
+}
+
+// The name a kernel is registered under: `type`, the mangled name of a type
+// made from the kernel, then the offset of its launch stub from this shared
+// object's kernel list. The mangled name alone is not unique: kernels with
+// internal linkage (in an anonymous namespace, or templates over file-local
+// lambdas or functors) mangle the same in every translation unit. The offset
+// is fixed for a given build and differs for every stub of the object.
+ZT_HIDDEN inline const char* kernelName(const char* type, const void* stub) {
+    const intptr_t offset =
+        static_cast<intptr_t>(reinterpret_cast<uintptr_t>(stub) - reinterpret_cast<uintptr_t>(&g_kernelList));
+    const unsigned long magnitude = static_cast<unsigned long>(offset < 0 ? -offset : offset);
+    const size_t size = std::strlen(type) + 24;
+    // Kept for the life of the process: the runtime points at it.
+    char* text = static_cast<char*>(std::malloc(size));
+    if (text == nullptr) return type;
+    std::snprintf(text, size, "%s@%s%lx", type, offset < 0 ? "-" : "", magnitude);
+    return text;
+}
+
+// The load-time registration of one kernel: its image joins this shared
+// object's kernel list, and its launch stub is bound to it by name.
+struct ZT_HIDDEN KernelRegistrar {
+    ztKernelImage image;
+    KernelRegistrar(const char* type, const void* stub, unsigned int count, const size_t* sizes,
+                    const size_t* aligns, ztBlockRunner_t runBlock)
+        : image{kernelName(type, stub), count, sizes, aligns, runBlock, nullptr} {
+        image.next = g_kernelList;
+        g_kernelList = &image;
+        __ztRegisterFunction(fatBinaryHandle(), stub, image.name, -1);
+    }
+};
+
+// What kernels with the parameter types A... share, whatever their body:
+// the layout of their captured arguments and the launch under a given stub.
+template <typename... A>
+struct ZT_HIDDEN Parameters {
     static_assert((std::is_trivially_copyable_v<A> && ...), "kernel parameters must be trivially copyable");
 
     static constexpr unsigned int count = sizeof...(A);
     static constexpr size_t sizes[count + 1] = {sizeof(A)..., 0};
     static constexpr size_t aligns[count + 1] = {alignof(A)..., 1};
 
+    // Byte offset of each captured argument: every argument starts at the
+    // next multiple of its alignment. The runtime uses the same rule.
     struct Offsets {
         size_t at[count + 1];
     };
-    static constexpr Offsets offsets() {
+    static constexpr Offsets offsets = [] {
         Offsets o{};
         size_t end = 0;
         for (unsigned int i = 0; i < count; ++i) {
@@ -122,21 +178,41 @@ struct ZT_HIDDEN Kernel<K> {
             end = o.at[i] + sizes[i];
         }
         return o;
+    }();
+
+    // The launch stub's body for the arguments a...: pops the pushed
+    // configuration and hands the kernel of `stub` to the runtime, which
+    // copies the argument values now; returns the runtime's status.
+    static ztError_t launch(const void* stub, const A&... a) {
+        void* args[count + 1] = {const_cast<void*>(static_cast<const void*>(&a))..., nullptr};
+        return launchPopped(stub, args);
     }
-    static constexpr Offsets kOffsets = offsets();
+};
+
+template <auto K>
+struct ZT_HIDDEN Kernel;
+
+// What is kernel K's own: its block runner, which calls K, its launch stub,
+// whose address is its key in the runtime, and its registration. The rest
+// is shared with every kernel of the same parameter types (Parameters) or
+// with every kernel (above).
+template <typename... A, void (*K)(A...)>
+struct ZT_HIDDEN Kernel<K> {
+    using Params = Parameters<A...>;
 
     // Runs the threads of the box [first, end) of the block: the whole block
     // for an ordinary launch, a single thread at a time when the stand-in
     // reorders the threads. Flattened: the kernel body and what it calls are
     // compiled into the thread loop, as a device compiler compiles each
-    // kernel as one unit.
+    // kernel as one unit. I... indexes the parameters.
     template <size_t... I>
-    ZT_BLOCK_LOOP_ATTR static void runThreads(const unsigned char* args, uint3 first, uint3 end,
-                                              std::index_sequence<I...>) {
+    ZT_BLOCK_LOOP_ATTR static void runBlock(const unsigned char* args, dim3 grid, dim3 block, dim3 blockIndex,
+                                            uint3 first, uint3 end) {
         (void)args;  // unused by kernels without parameters
+        enterBlock(grid, block, blockIndex);
         // Local copies: stores of the kernel cannot alias them, so the
         // compiler keeps them in registers across work items.
-        const std::tuple<A...> values(*reinterpret_cast<const A*>(args + kOffsets.at[I])...);
+        const std::tuple<A...> values(*reinterpret_cast<const A*>(args + Params::offsets.at[I])...);
         (void)values;
         for (unsigned int z = first.z; z < end.z; ++z) {
             for (unsigned int y = first.y; y < end.y; ++y) {
@@ -149,62 +225,26 @@ struct ZT_HIDDEN Kernel<K> {
             }
         }
     }
-
-    static void runBlock(const unsigned char* args, dim3 grid, dim3 block, dim3 blockIndex, uint3 first, uint3 end) {
-        gridDim = grid;
-        blockDim = block;
-        blockIdx = blockIndex;
-        runThreads(args, first, end, std::index_sequence_for<A...>{});
+    // The block runner registered for K: runBlock over the indices of its
+    // parameters (a constant, so that no code computes it).
+    template <size_t... I>
+    static constexpr ztBlockRunner_t runnerOf(std::index_sequence<I...>) {
+        return &runBlock<I...>;
     }
-
-    // The name the kernel is registered under: the mangled name of a type
-    // made from the kernel, then the offset of the launch stub from this
-    // shared object's kernel list. The mangled name alone is not unique:
-    // kernels with internal linkage (in an anonymous namespace, or templates
-    // over file-local lambdas or functors) mangle the same in every
-    // translation unit. The offset is fixed for a given build and differs for
-    // every stub of the object.
-    struct NameTag {};
-    static const char* makeName() {
-        const char* type = typeid(NameTag).name();
-        const intptr_t offset =
-            static_cast<intptr_t>(reinterpret_cast<uintptr_t>(&stub) - reinterpret_cast<uintptr_t>(&g_kernelList));
-        const unsigned long magnitude = static_cast<unsigned long>(offset < 0 ? -offset : offset);
-        const size_t size = std::strlen(type) + 24;
-        // Kept for the life of the process: the runtime points at it.
-        char* text = static_cast<char*>(std::malloc(size));
-        if (text == nullptr) return type;
-        std::snprintf(text, size, "%s@%s%lx", type, offset < 0 ? "-" : "", magnitude);
-        return text;
-    }
-
-    struct Registrar {
-        ztKernelImage image;
-        Registrar() : image{makeName(), count, sizes, aligns, &runBlock, nullptr} {
-            image.next = g_kernelList;
-            g_kernelList = &image;
-            __ztRegisterFunction(fatBinaryHandle(), reinterpret_cast<const void*>(&stub), image.name, -1);
-        }
-    };
-    static inline Registrar registrar;
-
-    static const char* name() { return registrar.image.name; }
-
-    // Pops the pushed configuration and hands the kernel to the runtime under
-    // the launch stub's address; returns the runtime's status.
-    static ztError_t launch(A... a) {
-        (void)&registrar;
-        dim3 grid, block;
-        size_t sharedMem = 0;
-        ztStream_t stream = nullptr;
-        const ztError_t popped = __ztPopCallConfiguration(&grid, &block, &sharedMem, &stream);
-        if (popped != ztSuccess) return popped;
-        void* args[count + 1] = {const_cast<void*>(static_cast<const void*>(&a))..., nullptr};
-        return ztLaunchKernel(reinterpret_cast<const void*>(&stub), grid, block, args, sharedMem, stream);
-    }
+    static constexpr ztBlockRunner_t runner = runnerOf(std::index_sequence_for<A...>{});
 
     // The launch stub.
-    static void stub(A... a) { (void)launch(a...); }
+    static void stub(A... a) {
+        (void)&registrar;
+        (void)Params::launch(reinterpret_cast<const void*>(&stub), a...);
+    }
+
+    // Registered under the mangled name of NameTag (see kernelName).
+    struct NameTag {};
+    static inline KernelRegistrar registrar{typeid(NameTag).name(), reinterpret_cast<const void*>(&stub),
+                                            Params::count, Params::sizes, Params::aligns, runner};
+
+    static const char* name() { return registrar.image.name; }
 };
 
 // Registers a device variable of this shared object under its name.
@@ -225,14 +265,16 @@ static TranslationUnitRegistrar g_translationUnitRegistrar;
 
 }  // namespace ztdev
 
-// Launch of kernel K: push the configuration, then launch as the stub does
-// unless the configuration was refused. Returns the runtime's status: the
-// refusal of the configuration, or that of the launch itself.
+// Launch of kernel K: push the configuration, then, unless it was refused,
+// launch as the stub does, through the launch that every kernel of K's
+// parameter types shares. Returns the runtime's status: the refusal of the
+// configuration, or that of the launch itself.
 template <auto K, typename... X>
 inline ztError_t ztLaunch(dim3 grid, dim3 block, size_t sharedMem, ztStream_t stream, X&&... args) {
     const unsigned int pushed = __ztPushCallConfiguration(grid, block, sharedMem, stream);
     if (pushed != 0) return static_cast<ztError_t>(pushed);
-    return ztdev::Kernel<K>::launch(std::forward<X>(args)...);
+    using Kernel = ztdev::Kernel<K>;
+    return Kernel::Params::launch(reinterpret_cast<const void*>(&Kernel::stub), std::forward<X>(args)...);
 }
 
 // Instantiates kernel K (a pointer to it) in this unit: its launch machinery

@@ -91,6 +91,24 @@ __global__ void HoldRecordKernel(unsigned* out, int* started, const int* go) {
     out[1] = g_deviceRecord.word[0];
 }
 
+// Parameters of every alignment, in an order that leaves gaps between them,
+// and the record the kernel stores them to.
+struct Bytes3 {
+    unsigned char b[3];
+};
+struct LayoutRecord {
+    char a;
+    double b;
+    char c;
+    short d;
+    Bytes3 e;
+    long long f;
+    char g;
+};
+__global__ void LayoutKernel(char a, double b, char c, short d, Bytes3 e, long long f, char g, LayoutRecord* out) {
+    *out = LayoutRecord{a, b, c, d, e, f, g};
+}
+
 namespace {
 
 unsigned blocksFor(unsigned n) { return n == 0 ? 1 : ((n - 1) >> 10) + 1; }
@@ -357,6 +375,78 @@ TEST(Launch, ScheduleReordersWorkItemsInsideBlocks) {
 }
 
 void notAStub() {}
+
+// Every way into a launch hands the kernel the values of its arguments:
+// ztLaunch (converting each argument to its parameter's type), the launch
+// stub called with a pushed configuration, and ztLaunchKernel given the
+// stub and the addresses of the arguments. Called with nothing pushed, the
+// stub launches nothing.
+TEST(Launch, EveryRouteHandsTheKernelItsArguments) {
+    LayoutRecord* out = nullptr;
+    ASSERT_EQ(ztMalloc(reinterpret_cast<void**>(&out), sizeof(LayoutRecord)), ztSuccess);
+    char a = 'a', c = 'c', g = 'g';
+    double b = -2.5;
+    short d = -4;
+    Bytes3 e{{1, 2, 0xfe}};
+    long long f = (1LL << 40) + 5;
+    const auto stub = ztLaunchStub<LayoutKernel>;
+    const struct {
+        const char* route;
+        std::function<void()> launch;
+        bool runs;
+    } cases[] = {
+        {"ztLaunch",
+         [&] { EXPECT_EQ(ztLaunch<LayoutKernel>(dim3(1), dim3(1), 0, nullptr, a, b, c, d, e, f, g, out), ztSuccess); },
+         true},
+        {"ztLaunch, arguments of other types",
+         [&] {
+             EXPECT_EQ(ztLaunch<LayoutKernel>(dim3(1), dim3(1), 0, nullptr, 'a', -2.5f, 99, -4, e, (1L << 40) + 5, 'g',
+                                              out),
+                       ztSuccess);
+         },
+         true},
+        {"the stub, configuration pushed",
+         [&] {
+             ASSERT_EQ(__ztPushCallConfiguration(dim3(1), dim3(1), 0, nullptr), 0u);
+             stub(a, b, c, d, e, f, g, out);
+         },
+         true},
+        {"the stub, nothing pushed", [&] { stub(a, b, c, d, e, f, g, out); }, false},
+        {"ztLaunchKernel",
+         [&] {
+             void* args[] = {&a, &b, &c, &d, &e, &f, &g, &out};
+             EXPECT_EQ(ztLaunchKernel(reinterpret_cast<const void*>(stub), dim3(1), dim3(1), args, 0, nullptr),
+                       ztSuccess);
+         },
+         true},
+    };
+    for (const auto& k : cases) {
+        std::memset(out, 0x5a, sizeof(LayoutRecord));
+        k.launch();
+        ASSERT_EQ(ztStreamSynchronize(nullptr), ztSuccess);
+        if (!k.runs) {
+            LayoutRecord untouched;
+            std::memset(&untouched, 0x5a, sizeof untouched);
+            EXPECT_EQ(std::memcmp(out, &untouched, sizeof untouched), 0) << k.route;
+            continue;
+        }
+        EXPECT_EQ(out->a, 'a') << k.route;
+        EXPECT_EQ(out->b, -2.5) << k.route;
+        EXPECT_EQ(out->c, 'c') << k.route;
+        EXPECT_EQ(out->d, -4) << k.route;
+        EXPECT_EQ(out->e.b[0], 1) << k.route;
+        EXPECT_EQ(out->e.b[1], 2) << k.route;
+        EXPECT_EQ(out->e.b[2], 0xfe) << k.route;
+        EXPECT_EQ(out->f, (1LL << 40) + 5) << k.route;
+        EXPECT_EQ(out->g, 'g') << k.route;
+    }
+    // Nothing is left pushed.
+    dim3 gd, bd;
+    size_t sh;
+    ztStream_t st;
+    EXPECT_NE(__ztPopCallConfiguration(&gd, &bd, &sh, &st), ztSuccess);
+    ztFree(out);
+}
 
 TEST(Launch, UnregisteredStubFails) {
     EXPECT_EQ(ztLaunchKernel(reinterpret_cast<const void*>(&notAStub), dim3(1), dim3(1), nullptr, 0, nullptr),
