@@ -15,13 +15,16 @@
 // others write), and a failing copy inside a call (the blits that copy a
 // source they write read the copy even when it failed).
 //
-//   ztpix_output_digest [--inputs N] [--seed S] [--per-input] [--only K]
+//   ztpix_output_digest [--inputs N] [--seed S] [--per-input] [--per-call] [--only K]
 //
 // (default: 50000 inputs from seed 1).
 //
 // --per-input adds a digest line per input, so that two outputs that differ
 // show the first input that differs; --only K runs input K alone (with
-// ZT_FUZZ_TRACE=1 the decoder prints its calls).
+// ZT_FUZZ_TRACE=1 the decoder prints its calls). --per-call adds a line per
+// call (input, call number, function, status, digest of the call): where two
+// outputs differ, the first differing call of an input names the function
+// and the status that changed.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -94,10 +97,19 @@ public:
         f.digest.word(call.value());
         total_.word(call.value());
         input_.word(call.value());
+        if (perCall_)
+            std::printf("call %" PRIu64 " %" PRIu64 " %s %d %016" PRIx64 "\n", inputIndex_, inputCalls_,
+                        function.c_str(), static_cast<int>(status), call.value());
+        ++inputCalls_;
         ++calls_;
     }
 
-    void startInput() { input_ = Hash(); }
+    void startInput(uint64_t k) {
+        input_ = Hash();
+        inputIndex_ = k;
+        inputCalls_ = 0;
+    }
+    void printCalls() { perCall_ = true; }
     uint64_t inputDigest() const { return input_.value(); }
 
     void print() const {
@@ -116,6 +128,8 @@ private:
     std::map<std::string, Function> functions_;
     Hash total_, input_;
     uint64_t calls_ = 0, before_ = 0;
+    uint64_t inputIndex_ = 0, inputCalls_ = 0;
+    bool perCall_ = false;
 };
 
 uint64_t splitmix(uint64_t& s) {
@@ -135,7 +149,8 @@ std::vector<uint8_t> input(uint64_t seed, uint64_t k) {
 }
 
 [[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: ztpix_output_digest [--inputs N] [--seed S] [--per-input] [--only K]\n");
+    std::fprintf(stderr,
+                 "usage: ztpix_output_digest [--inputs N] [--seed S] [--per-input] [--per-call] [--only K]\n");
     std::exit(2);
 }
 
@@ -143,7 +158,7 @@ std::vector<uint8_t> input(uint64_t seed, uint64_t k) {
 
 int main(int argc, char** argv) {
     uint64_t inputs = 50000, seed = 1, only = UINT64_MAX;
-    bool perInput = false;
+    bool perInput = false, perCall = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const auto number = [&]() -> uint64_t {
@@ -157,14 +172,16 @@ int main(int argc, char** argv) {
         else if (a == "--seed") seed = number();
         else if (a == "--only") only = number();
         else if (a == "--per-input") perInput = true;
+        else if (a == "--per-call") perCall = true;
         else usage();
     }
     std::printf("ztpix output digest: %" PRIu64 " inputs from seed %" PRIu64 "\n", inputs, seed);
     Digests digests;
+    if (perCall) digests.printCalls();
     for (uint64_t k = 0; k < inputs; ++k) {
         if (only != UINT64_MAX && k != only) continue;
         const std::vector<uint8_t> bytes = input(seed, k);
-        digests.startInput();
+        digests.startInput(k);
         ztfuzz::Options options;
         options.observer = &digests;
         // Every other input with related arguments: more calls that succeed
