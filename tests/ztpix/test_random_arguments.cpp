@@ -639,7 +639,7 @@ TEST(RandomArgumentsTransposeMirror, StayInsideTheBuffers) {
         const ztError_t status = f.call(nullSrc ? nullptr : src.data(), srcStep, nullDst ? nullptr : dst.data(),
                                         dstStep, size, selector, nullptr);
         ztDeviceSynchronize();
-        const bool refused = nullSrc || nullDst || !valid;
+        const bool refused = nullSrc || nullDst || !valid || !a.wholeSteps;
         tally.count(status, dst.contents() != dstBefore);
         EXPECT_EQ(status, refused ? ztErrorInvalidParameter : ztSuccess) << g_case;
         EXPECT_EQ(src.guardHit(), "") << "source\n" << g_case;
