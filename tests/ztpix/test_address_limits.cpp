@@ -169,10 +169,11 @@ TEST(AddressLimits, PlanesJustBelowTheBoundAreAddressedInFull) {
         uint32_t x, y;
         uint64_t offset;  // of pixel (x, y)
         uint32_t bytes;   // of a pixel
+        uint8_t white;    // each byte of a white pixel: GRAY8 limited-range luma
     } cases[] = {
-        {"GRAY8 65535 x 65536", {kPlanes, GRAY8, 65535, 65536, 65536}, 65534, 65535, (uint64_t{1} << 32) - 2, 1},
+        {"GRAY8 65535 x 65536", {kPlanes, GRAY8, 65535, 65536, 65536}, 65534, 65535, (uint64_t{1} << 32) - 2, 1, 235},
         {"RGBA8888 32768 x 32769", {kPlanes, RGBA, 32768, 32769, 131072}, 32767, 32768,
-         uint64_t{32768} * 131072 + 32767 * 4, 4},
+         uint64_t{32768} * 131072 + 32767 * 4, 4, 0xFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -191,10 +192,10 @@ TEST(AddressLimits, PlanesJustBelowTheBoundAreAddressedInFull) {
         const uint8_t grey[4] = {0x10, 0x10, 0x10, 0xFF}, rgba[4] = {0x10, 0x11, 0x12, 0x13};
         EXPECT_EQ(std::vector<uint8_t>(small.data(), small.data() + 4),
                   std::vector<uint8_t>(c.bytes == 1 ? grey : rgba, (c.bytes == 1 ? grey : rgba) + 4));
-        // Then written: every byte of the pixel, nothing else on its page.
+        // Then written: every byte of the pixel.
         EXPECT_EQ(fillPixel(image, c.x, c.y), ztSuccess);
         ztDeviceSynchronize();
-        for (uint32_t i = 0; i < c.bytes; ++i) EXPECT_EQ(memory.at(c.offset)[i], 0xFF) << "byte " << i;
+        for (uint32_t i = 0; i < c.bytes; ++i) EXPECT_EQ(memory.at(c.offset)[i], c.white) << "byte " << i;
         EXPECT_EQ(small.guardHit(), "");
         EXPECT_TRUE(log.lines().empty());
         ztSurfaceDestroy(image);

@@ -136,9 +136,8 @@ TEST(TransposeMirror, EveryFormAndSelectorMatchesTheReference) {
     ASSERT_EQ(ztStreamCreate(&stream), ztSuccess);
     // Each image spans several blocks of work items; the tall ones have more
     // rows than a transpose handles in one band, with a partial last band or
-    // (128 rows) none. Extra step bytes that are not a whole element are
-    // dropped: rows start at whole-element steps (any byte step for 3-byte
-    // pixels).
+    // (128 rows) none. The extra step is bytes for the 8uC1 and 8uC3 forms,
+    // which take any step, and whole pixels for the others.
     struct Steps {
         int width, height, srcExtra, dstExtra;
     };
@@ -150,10 +149,10 @@ TEST(TransposeMirror, EveryFormAndSelectorMatchesTheReference) {
                 SCOPED_TRACE(std::string(f.name) + " selector " + std::to_string(selector) + " " +
                              std::to_string(width) + "x" + std::to_string(height) + " extra " +
                              std::to_string(st.srcExtra) + "/" + std::to_string(st.dstExtra));
-                const int pb = static_cast<int>(f.pixelBytes);
-                const Geometry s{height, width, width * pb + st.srcExtra};
+                const int pb = static_cast<int>(f.pixelBytes), extraUnit = pb == 3 ? 1 : pb;
+                const Geometry s{height, width, width * pb + st.srcExtra * extraUnit};
                 const int dstRows = f.transpose ? width : height, dstCols = f.transpose ? height : width;
-                const Geometry d{dstRows, dstCols, dstCols * pb + st.dstExtra};
+                const Geometry d{dstRows, dstCols, dstCols * pb + st.dstExtra * extraUnit};
                 GuardedBuffer src(s.bytes());
                 fillPattern(src.data(), s.bytes());
                 const std::vector<unsigned char> expected = expectedDestination(f, selector, src.contents(), s, d);
@@ -364,7 +363,7 @@ TEST(TransposeMirror, OverlappingBuffersAreRefusedAndAdjacentOnesTransformed) {
         {"ztSurfaceMirror8uC1", HORIZONTAL_AXIS, 6, 4, 6, 6, 1},
         {"ztSurfaceMirror8uC3", VERTICAL_AXIS, 4, 3, 13, 14, 1},
         {"ztSurfaceTranspose8uC3", TRANS_NEGATIVE_DIAGONAL, 3, 4, 10, 12, 1},
-        {"ztSurfaceTranspose8uC4", TRANS_NEGATIVE_DIAGONAL, 3, 5, 16, 21, 1},
+        {"ztSurfaceTranspose8uC4", TRANS_NEGATIVE_DIAGONAL, 3, 5, 16, 20, 1},
         {"ztSurfaceMirror8uC4", BOTH_AXIS, 4, 4, 16, 16, 1},
         {"ztSurfaceMirror16uC1", BOTH_AXIS, 5, 3, 12, 10, 2},
         {"ztSurfaceTranspose16uC1", TRANS_MAIN_DIAGONAL, 4, 4, 8, 8, 2},

@@ -616,6 +616,7 @@ using zttest::kPlainForms;
 using zttest::PlainForm;
 
 TEST(RandomArgumentsTransposeMirror, StayInsideTheBuffers) {
+    QuietLog quiet;
     Tally tally{"transpose and mirror"};
     Rng rng(seedOf(99u));
     for (int i = 0; i < 4000; ++i) {
