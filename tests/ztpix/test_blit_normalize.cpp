@@ -203,7 +203,8 @@ TEST(BlitNormalize, FloatPlanesOffA4ByteBoundaryAreRefused) {
 // whose float planes end past its `size` is refused before anything is
 // queued, with one warn line naming the plane and both figures; a size that
 // holds them, or none, is written. The buffer is one guarded allocation
-// exactly `size` bytes long.
+// exactly `size` bytes long, its guards after it long enough to hold the
+// floats that would overrun it.
 TEST(BlitNormalize, FloatsPastADeclaredSizeAreRefused) {
     const uint32_t W = 32, H = 32;
     struct Case {
@@ -223,7 +224,7 @@ TEST(BlitNormalize, FloatsPastADeclaredSizeAreRefused) {
     TestSurface src(ztg2dFormatBGRA8888, W, H, 8, 0, 0x66);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ztpixtest::GuardedAllocation buffer(c.bytes, ztpixtest::Guards{64, 64, 0xC3, true}, ztpixtest::MemoryKind::Device);
+        ztpixtest::GuardedAllocation buffer(c.bytes, ztpixtest::Guards{64, 16384, 0xC3, true}, ztpixtest::MemoryKind::Device);
         ztg2dSurfResourceDesc d{};
         d.resType = ztResTypeQFSurfWithBuffer;
         d.width = W;
