@@ -62,10 +62,14 @@ fuzz:
 	  -print_final_stats=1 -artifact_prefix=artifacts/ \
 	  corpus $(CURDIR)/tests/fuzz/corpus
 
+# The benchmarks; BENCH_ARGS are ztpix_bench's arguments, separated by
+# spaces. Each is handed over single-quoted, as it is: a benchmark name
+# copied from --benchmark_list_tests (`->` in it) works as a filter.
+shell_quote = '$(subst ','\'',$(1))'
 bench:
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_TESTS=OFF -DZT_BUILD_EXAMPLES=OFF
 	cmake --build $(BUILD)/bench -j $(JOBS) --target ztpix_bench
-	$(BUILD)/bench/bench/ztpix_bench $(BENCH_ARGS)
+	$(BUILD)/bench/bench/ztpix_bench $(foreach a,$(BENCH_ARGS),$(call shell_quote,$(a)))
 
 # Builds only what is installed (the library and the platform libraries).
 install:

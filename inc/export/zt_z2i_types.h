@@ -359,8 +359,15 @@ typedef struct ztg2dSurfSetAlphaParamDesc_st {
 //   of the plane, or a pointer or stride that is not a multiple of the 16-
 //   or 32-bit element the format stores; YUYV and UYVY strides must also be
 //   multiples of 4 and the chroma (plane 1) strides of NV12, NV21, NV16 and
-//   NV61 even. A surface that an operation writes is also refused when its
-//   planes overlap each other (a source may share planes).
+//   NV61 even. The kernels index a plane with 32-bit offsets, counted in the
+//   plane's elements: bytes for 8-bit samples, 16-bit words for 16-bit
+//   samples and the 16-bit packed formats, 3-byte pixels for RGB888 and
+//   BGR888, 32-bit words for the 32-bit packed formats. A plane spanning
+//   2^32 of its elements or more, counted from its first byte to the end of
+//   its last row (strides included), is refused, whatever the kind of
+//   surface and its side: a GRAY8 plane must end below 4 GiB, an RGBA8888
+//   plane below 16 GiB. A surface that an operation writes is also refused
+//   when its planes overlap each other (a source may share planes).
 // - Two-surface operations (blits, overlay, rotation, transposition) run on
 //   the source surface: its format picks the implementation, and it keeps
 //   the caller's stream as state until the next call, so one surface must
@@ -705,8 +712,9 @@ ZTPIX_API ztError_t ztSurfaceTransposeAsync(ztg2dSurface_t dstsurfaceObject, ztg
 // Transposes and mirrors of one image in device memory without a surface:
 // pixels of one 8-bit sample (8uC1), three (8uC3) or four 8-bit samples
 // (8uC4), one 16-bit (16uC1) or one 32-bit sample (32uC1). `size` is the
-// source image in pixels; SrcStep and DstStep are bytes between rows, used
-// rounded down to whole pixels. A transpose writes a size.height x
+// source image in pixels; SrcStep and DstStep are bytes between rows: any
+// number for 8uC1 and 8uC3 (rows exactly a step apart), a multiple of the
+// pixel for 8uC4 and 32uC1 (4 bytes) and 16uC1 (2 bytes). A transpose writes a size.height x
 // size.width image (TRANS_MAIN_DIAGONAL: source row r, column c to
 // destination row c, column r; TRANS_NEGATIVE_DIAGONAL: to row W-1-c,
 // column H-1-r). A mirror writes a size.width x size.height image
@@ -715,7 +723,8 @@ ZTPIX_API ztError_t ztSurfaceTransposeAsync(ztg2dSurface_t dstsurfaceObject, ztg
 // `axis` value succeeds without writing. Wait, in the synchronous form,
 // for the device.
 // Return ztErrorInvalidParameter for a null pSrc or pDst, a negative step,
-// width or height, a step that does not hold a row (source: size.width
+// width or height, an 8uC4, 16uC1 or 32uC1 step that is not a multiple of
+// the pixel (logged at warn), a step that does not hold a row (source: size.width
 // pixels; destination: size.height pixels for a transpose, size.width for
 // a mirror), an image of 2^31 pixels or more or offsets of 2^32 elements or
 // more, and source and destination byte ranges that overlap. 16- and
@@ -802,8 +811,11 @@ ZTPIX_API ztError_t ztSurfaceBlitROIAsync(ztg2dSurface_t dstsurfaceObject, ztg2d
 // rows are `stride` bytes holds rows of 4 x stride bytes of floats (8 x
 // for 16-bit packed formats, 6 x for RGB565/BGR565, 2 x for the 10/12-bit
 // planar formats); create a single-buffer destination with forceStepValue
-// and a buffer of 4 bytes per sample. The float extent is the caller's
-// duty: the library checks only the byte layout. The whole region is
+// and a buffer of 4 bytes per sample. A single-buffer destination with a
+// non-zero `size` is refused when the float planes of the whole surface
+// would end past it (logged with both figures); with `size` 0, and for
+// multi-plane destinations, the float extent is the caller's duty: the
+// library checks only the byte layout. The whole region is
 // written pixel by pixel from the generic samplers (sources of formats 22,
 // 23 and 44 to 49 sample as transparent black); I420 and NV12 chroma comes
 // from the top-left pixel of each 2 x 2 block.
@@ -816,7 +828,8 @@ ZTPIX_API ztError_t ztSurfaceBlitROIAsync(ztg2dSurface_t dstsurfaceObject, ztg2d
 // from a copy taken in stream order. Waits, in the synchronous form, for
 // the device.
 // Statuses as for the blits, and ztErrorInvalidValue for a null mean or
-// std or a float plane not on a 4-byte boundary.
+// std, a float plane not on a 4-byte boundary, or floats ending past a
+// declared `size`.
 ZTPIX_API ztError_t ztSurfaceFilterBlitNormalize(ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
                                                  ztg2dSurfFilterBlitParamDesc* pParamDesc, float* mean, float* std,
                                                  ztStream_t stream);

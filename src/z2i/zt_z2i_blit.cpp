@@ -130,6 +130,26 @@ PlaneRanges floatRanges(const channelDescription& dst) {
     return r;
 }
 
+// True when the floats a normalising blit may write into `dst` lie within
+// its declared buffer size (single-buffer surfaces; 0: not given, and the
+// float extent is the caller's). Otherwise logs the plane and both figures.
+bool floatsWithinDeclaredSize(const ztg2dSurfaceBase& dst) {
+    const uint32_t size = dst.declaredSize();
+    if (size == 0) return true;
+    const PlaneRanges floats = floatRanges(dst.getChannel());
+    const uintptr_t base = reinterpret_cast<uintptr_t>(dst.buffer(0));
+    for (int p = 0; p < 3; ++p) {
+        const ByteRange& r = floats.plane[p];
+        if (r.end > r.begin && r.end - base > size) {
+            ZT_Z2I_LOG(ztlog::ztLevel_enum::warn,
+                       "destination floats of plane %d end %llu bytes into the buffer, past its size of %u bytes\n", p,
+                       static_cast<unsigned long long>(r.end - base), size);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 ztError_t checkAndPrepareBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc,
@@ -165,6 +185,7 @@ ztError_t normalizingBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSu
     ztError_t status = checkBlit(src, *dest, pParamDesc, p);
     if (status != ztSuccess) return status;
     if (!floatPlanesAligned(*dest)) return ztErrorInvalidValue;
+    if (!floatsWithinDeclaredSize(*dest)) return ztErrorInvalidValue;
     // The warning comes before the region is fixed: an empty region still
     // reports the blend.
     if (p.blend != ztg2dBlendNone)

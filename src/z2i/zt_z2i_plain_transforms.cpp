@@ -13,8 +13,8 @@ namespace ztg2d {
 namespace {
 
 // True when a width x height image moved in units of `unitBytes` (3 for
-// 3-byte pixels, moved as bytes with steps in bytes) fits its steps: steps
-// and sizes non-negative, fewer than 2^31 pixels, every step holding a whole
+// 3-byte pixels, moved as bytes with steps in bytes; otherwise steps are
+// whole units, stepGrainValid) fits its steps: steps and sizes non-negative, fewer than 2^31 pixels, every step holding a whole
 // row (the destination row of a transpose is `height` pixels long), and
 // every unit offset, in bytes for 3-byte pixels, below 2^32. An empty image
 // writes nothing and only needs non-negative values. `src` and `dst` receive
@@ -38,6 +38,27 @@ bool plainGeometryValid(const void* pSrc, int32_t srcStep, const void* pDst, int
     return true;
 }
 
+// Steps of the 16- and 32-bit forms (8uC4 included) count whole elements,
+// as the kernels index them: a step between two would skew every row after
+// the first. 8uC1 and 8uC3 rows may start at any byte. A non-negative step
+// that is not a whole number of elements is logged; negative steps are
+// refused with the geometry.
+bool stepGrainValid(const char* operation, unsigned unitBytes, int32_t srcStep, int32_t dstStep) {
+    if (unitBytes == 3) return true;
+    const struct {
+        const char* side;
+        int32_t step;
+    } steps[2] = {{"source", srcStep}, {"destination", dstStep}};
+    for (const auto& s : steps) {
+        if (s.step >= 0 && s.step % static_cast<int32_t>(unitBytes) != 0) {
+            ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "%s %s step %d is not a multiple of its %u-byte pixel\n", operation,
+                       s.side, s.step, unitBytes);
+            return false;
+        }
+    }
+    return true;
+}
+
 // The kernel family a transpose type or a mirror axis selects, or -1.
 int plainTransformOp(bool transpose, int selector) {
     if (transpose) {
@@ -57,6 +78,8 @@ template <unsigned PixelBytes, typename Elem>
 ztError_t plainTransform(const Elem* pSrc, int32_t SrcStep, Elem* pDst, int32_t DstStep, ztg2dSize size,
                          bool transpose, int selector, ztStream_t stream, bool isAsync) {
     if (pSrc == nullptr || pDst == nullptr) return ztErrorInvalidParameter;
+    if (!stepGrainValid(transpose ? "transpose" : "mirror", PixelBytes, SrcStep, DstStep))
+        return ztErrorInvalidParameter;
     ByteRange src, dst;
     if (!plainGeometryValid(pSrc, SrcStep, pDst, DstStep, size, transpose, PixelBytes, src, dst))
         return ztErrorInvalidParameter;
@@ -65,7 +88,8 @@ ztError_t plainTransform(const Elem* pSrc, int32_t SrcStep, Elem* pDst, int32_t 
         logOverlap(transpose ? "transpose" : "mirror", src, dst);
         return ztErrorInvalidParameter;
     }
-    // Steps in the elements the kernels move: bytes for 3-byte pixels.
+    // Steps in the elements the kernels move (whole ones: stepGrainValid),
+    // bytes for 3-byte pixels.
     constexpr int32_t kStepUnit = PixelBytes == 3 ? 1 : static_cast<int32_t>(PixelBytes);
     const int32_t srcStep = SrcStep / kStepUnit;
     const int32_t dstStep = DstStep / kStepUnit;

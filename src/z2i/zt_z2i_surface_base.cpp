@@ -181,6 +181,22 @@ ByteRange planeBytes(const ztg2dSurfaceBase& s, const PixFmtDescriptor& desc, in
                         static_cast<uint64_t>(rows > 0 ? rows : 0));
 }
 
+// The element in which the kernels index plane p of format d: the smallest
+// unit of a sample stored there (1, 2 or 4 bytes, or a 3-byte pixel), 1 for
+// a plane without one. The kernels form an index into a plane in unsigned
+// 32-bit arithmetic, counted in bytes (template, perf and I420/NV12 copy
+// kernels on 8-bit planes) or in elements no smaller than this (readers,
+// writers, template RGBA8888 words, rotations; the normalising writer scales
+// the index to floats only afterwards); rows of 3-byte pixels are addressed
+// in 64 bits, but the pixels of an operation, at most one per element of
+// plane 0, are counted in 32.
+uint32_t addressedElement(const pixel::FormatDesc& d, int p) {
+    uint32_t element = 0;
+    for (const pixel::Sample& s : d.comp)
+        if (s.unit != 0 && s.plane == p && (element == 0 || s.unit < element)) element = s.unit;
+    return element == 0 ? 1u : element;
+}
+
 // Usability of a surface (SurfaceUsable); `role` names its side when a
 // refusal is to be logged. The extents of the planes go to `planes` (empty
 // for a plane the format does not use).
@@ -209,6 +225,13 @@ bool usable(const ztg2dSurfaceBase& surface, const char* role, ByteRange planes[
         if (static_cast<uint32_t>(stride) % grain.stride != 0)
             ZT_Z2I_REFUSE(role, ZT_Z2I_MSG_PLANE_STRIDE_GRAIN, role, p, stride, grain.stride);
         planes[p] = planeBytes(surface, *desc, p, rowBytes);
+        // A plane of 2^32 elements or more would be addressed modulo 2^32,
+        // and the pixels of an operation over it miscounted.
+        const uint64_t span = planes[p].end - planes[p].begin;
+        const uint32_t element = addressedElement(*layout, p);
+        if (span >= (uint64_t{element} << 32))
+            ZT_Z2I_REFUSE(role, "%s plane %d spans %llu bytes, 2^32 or more of its %u-byte elements (32-bit offsets)\n",
+                          role, p, static_cast<unsigned long long>(span), element);
     }
     // A declared buffer size (single-buffer surfaces; 0 when not given) must
     // hold every plane as the layout placed it.

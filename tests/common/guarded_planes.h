@@ -347,8 +347,9 @@ inline const PlainForm kPlainForms[] = {
 #undef ZT_PLAIN_FORM
 
 // A random plain-buffer call: form, size, steps, selector, and what the call
-// documents about them (valid: accepted; then the buffers need srcBytes and
-// dstBytes).
+// documents about them (valid: the geometry is accepted, and the buffers
+// need srcBytes and dstBytes; wholeSteps: both steps are whole pixels, as
+// the forms but 8uC1 and 8uC3 require: the call is accepted when both hold).
 struct PlainArgs {
     const PlainForm* form;
     ztg2dSize size;
@@ -356,6 +357,7 @@ struct PlainArgs {
     int selector;
     bool valid;
     int64_t srcBytes, dstBytes;
+    bool wholeSteps;
 };
 
 // Bytes from one row of a plain buffer to the next for a byte step: the step
@@ -393,6 +395,7 @@ PlainArgs randomPlainArgs(R& rng) {
     a.srcStep = step(w);
     a.dstStep = step(dstCols);
     a.selector = chance(rng, 85) ? uniform(rng, 0, a.form->transpose ? 1 : 2) : pick(rng, {3, -1, INT_MAX});
+    a.wholeSteps = bpp == 3 || (a.srcStep % bpp == 0 && a.dstStep % bpp == 0);
     // What the call documents: steps and sizes not negative, fewer than
     // 2^31 pixels, each step holding a full row, offsets below 2^32.
     a.valid = a.srcStep >= 0 && a.dstStep >= 0 && w >= 0 && h >= 0 && w * h < (int64_t{1} << 31);

@@ -633,7 +633,7 @@ private:
                                                                  nullDst ? nullptr : dst.data(), a.dstStep, a.size,
                                                                  a.selector, st));
         settle();
-        const bool refused = nullSrc || nullDst || !a.valid;
+        const bool refused = nullSrc || nullDst || !a.valid || !a.wholeSteps;
         if (status != (refused ? ztErrorInvalidParameter : ztSuccess) && !runtimeFailure(status))
             finding(os.str() + ": status " + std::to_string(status));
         if (!concurrent_) checkBuffers(os.str(), src, dst, srcBefore, dstBefore, refused);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "blit_test_util.h"
+#include "guarded_allocation.h"
 #include "surface_over.h"
 #include "host/zt_z2i_class.h"
 #include "ztpix_log_capture.h"
@@ -195,6 +196,67 @@ TEST(BlitNormalize, FloatPlanesOffA4ByteBoundaryAreRefused) {
         }
         ztSurfaceDestroy(dst);
         ztFree(buffer);
+    }
+}
+
+// A declared buffer size must hold the floats: a single-buffer destination
+// whose float planes end past its `size` is refused before anything is
+// queued, with one warn line naming the plane and both figures; a size that
+// holds them, or none, is written. The buffer is one guarded allocation
+// exactly `size` bytes long, its guards after it long enough to hold the
+// floats that would overrun it.
+TEST(BlitNormalize, FloatsPastADeclaredSizeAreRefused) {
+    const uint32_t W = 32, H = 32;
+    struct Case {
+        const char* what;
+        ztg2dFormat format;
+        uint32_t force, size, bytes;  // bytes: of the allocation (the size, or the floats for size 0)
+        const char* message;          // nullptr: written
+    } cases[] = {
+        {"RGBA8888, the size query's 4096", ztg2dFormatRGBA8888, 0, 4096, 4096,
+         "destination floats of plane 0 end 16384 bytes into the buffer, past its size of 4096 bytes\n"},
+        {"RGBA8888, 16384", ztg2dFormatRGBA8888, 0, 16384, 16384, nullptr},
+        {"RGBA8888 without a size", ztg2dFormatRGBA8888, 0, 0, 16384, nullptr},
+        {"RGB888Planar with forceStepValue, 9 W H", ztg2dFormatRGB888Planar, 1, 9 * W * H, 9 * W * H,
+         "destination floats of plane 2 end 12288 bytes into the buffer, past its size of 9216 bytes\n"},
+        {"RGB888Planar with forceStepValue, 12 W H", ztg2dFormatRGB888Planar, 1, 12 * W * H, 12 * W * H, nullptr},
+    };
+    TestSurface src(ztg2dFormatBGRA8888, W, H, 8, 0, 0x66);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ztpixtest::GuardedAllocation buffer(c.bytes, ztpixtest::Guards{64, 16384, 0xC3, true}, ztpixtest::MemoryKind::Device);
+        ztg2dSurfResourceDesc d{};
+        d.resType = ztResTypeQFSurfWithBuffer;
+        d.width = W;
+        d.height = H;
+        d.format = c.format;
+        d.tiling = ztg2dTilingLinear;
+        d.buffer = buffer.data();
+        d.size = c.size;
+        d.forceStepValue = c.force;
+        ztg2dSurface_t dst = nullptr;
+        ASSERT_EQ(ztSurfaceCreate(&dst, &d), ztSuccess);
+        const std::vector<uint8_t> before = buffer.contents();
+        auto p = blitRecord(rect(0, 0, W - 1, H - 1), rect(0, 0, W - 1, H - 1), FILTER_BLIT_NEAREST);
+        ztpixtest::LogCapture log(ztlog::ztLevel_enum::warn);
+        const ztError_t status = ztSurfaceFilterBlitNormalize(dst, src.handle(), &p, const_cast<float*>(kMean),
+                                                              const_cast<float*>(kStd), nullptr);
+        EXPECT_EQ(buffer.guardHit(), "");
+        if (c.message != nullptr) {
+            EXPECT_EQ(status, ztErrorInvalidValue);
+            EXPECT_TRUE(buffer.contents() == before) << "a refused blit wrote";
+            const std::vector<ztpixtest::LogLine> expected = {{ztlog::ztLevel_enum::warn, c.message}};
+            EXPECT_EQ(log.lines(), expected);
+        } else {
+            EXPECT_EQ(status, ztSuccess);
+            EXPECT_TRUE(log.lines().empty());
+            // The buffer's last float: the last component of the last pixel
+            // (A of RGBA8888, plane 2's B of RGB888Planar), all 0x66.
+            float last = 0;
+            std::memcpy(&last, buffer.data() + c.bytes - sizeof(float), sizeof(float));
+            EXPECT_EQ(last, normalized(unitOf(0x66, 8), c.format == ztg2dFormatRGBA8888 ? 3 : 2));
+        }
+        ztSurfaceDestroy(dst);
     }
 }
 

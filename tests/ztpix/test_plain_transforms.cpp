@@ -136,9 +136,8 @@ TEST(TransposeMirror, EveryFormAndSelectorMatchesTheReference) {
     ASSERT_EQ(ztStreamCreate(&stream), ztSuccess);
     // Each image spans several blocks of work items; the tall ones have more
     // rows than a transpose handles in one band, with a partial last band or
-    // (128 rows) none. Extra step bytes that are not a whole element are
-    // dropped: rows start at whole-element steps (any byte step for 3-byte
-    // pixels).
+    // (128 rows) none. The extra step is bytes for the 8uC1 and 8uC3 forms,
+    // which take any step, and whole pixels for the others.
     struct Steps {
         int width, height, srcExtra, dstExtra;
     };
@@ -150,10 +149,10 @@ TEST(TransposeMirror, EveryFormAndSelectorMatchesTheReference) {
                 SCOPED_TRACE(std::string(f.name) + " selector " + std::to_string(selector) + " " +
                              std::to_string(width) + "x" + std::to_string(height) + " extra " +
                              std::to_string(st.srcExtra) + "/" + std::to_string(st.dstExtra));
-                const int pb = static_cast<int>(f.pixelBytes);
-                const Geometry s{height, width, width * pb + st.srcExtra};
+                const int pb = static_cast<int>(f.pixelBytes), extraUnit = pb == 3 ? 1 : pb;
+                const Geometry s{height, width, width * pb + st.srcExtra * extraUnit};
                 const int dstRows = f.transpose ? width : height, dstCols = f.transpose ? height : width;
-                const Geometry d{dstRows, dstCols, dstCols * pb + st.dstExtra};
+                const Geometry d{dstRows, dstCols, dstCols * pb + st.dstExtra * extraUnit};
                 GuardedBuffer src(s.bytes());
                 fillPattern(src.data(), s.bytes());
                 const std::vector<unsigned char> expected = expectedDestination(f, selector, src.contents(), s, d);
@@ -285,6 +284,66 @@ TEST(TransposeMirror, ArgumentsThatDescribeNoValidImageAreRefusedWithoutQueueing
     ztStreamDestroy(stream);
 }
 
+// Steps of the 8uC4, 16uC1 and 32uC1 forms are whole pixels: any other is
+// refused with one warn line, before anything is queued (once it was
+// rounded down, skewing every row after the first). 8uC1 and 8uC3 rows lie
+// a step apart, whatever the step: a 2 x 2 image with steps of 5 and 7
+// bytes moves exactly the bytes its rows start at.
+TEST(TransposeMirror, StepsOfPartPixelsAreRefusedBut8uC1And8uC3TakeAnyByte) {
+    struct Case {
+        const char* form;
+        int32_t srcStep, dstStep;
+        const char* message;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"ztSurfaceTranspose8uC4", 10, 8, "transpose source step 10 is not a multiple of its 4-byte pixel\n"},
+        {"ztSurfaceMirror8uC4", 8, 9, "mirror destination step 9 is not a multiple of its 4-byte pixel\n"},
+        {"ztSurfaceTranspose16uC1", 5, 4, "transpose source step 5 is not a multiple of its 2-byte pixel\n"},
+        {"ztSurfaceMirror16uC1", 4, 7, "mirror destination step 7 is not a multiple of its 2-byte pixel\n"},
+        {"ztSurfaceTranspose32uC1", 14, 8, "transpose source step 14 is not a multiple of its 4-byte pixel\n"},
+        {"ztSurfaceMirror32uC1", 8, 10, "mirror destination step 10 is not a multiple of its 4-byte pixel\n"},
+        {"ztSurfaceTranspose8uC4", 12, 16, nullptr},
+        {"ztSurfaceMirror16uC1", 6, 8, nullptr},
+        {"ztSurfaceTranspose32uC1", 12, 8, nullptr},
+        {"ztSurfaceTranspose8uC1", 5, 7, nullptr},
+        {"ztSurfaceMirror8uC1", 7, 5, nullptr},
+        {"ztSurfaceTranspose8uC3", 7, 11, nullptr},
+        {"ztSurfaceMirror8uC3", 11, 7, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + " steps " + std::to_string(c.srcStep) + ", " + std::to_string(c.dstStep));
+        const PlainForm& f = form(c.form);
+        const Geometry s{2, 2, c.srcStep}, d{2, 2, c.dstStep};
+        GuardedBuffer src(s.bytes()), dst(d.bytes());
+        fillPattern(src.data(), src.size());
+        const int selector = f.transpose ? TRANS_MAIN_DIAGONAL : BOTH_AXIS;
+        ztpixtest::LogCapture log(ztlog::ztLevel_enum::warn);
+        const ztError_t status = f.sync(src.data(), c.srcStep, dst.data(), c.dstStep, ztg2dSize{2, 2}, selector, nullptr);
+        EXPECT_EQ(dst.guardHit(), "");
+        if (c.message != nullptr) {
+            EXPECT_EQ(status, ztErrorInvalidParameter);
+            EXPECT_EQ(dst.contents(), std::vector<unsigned char>(dst.size(), kGuard));
+            const std::vector<ztpixtest::LogLine> expected = {{ztlog::ztLevel_enum::warn, c.message}};
+            EXPECT_EQ(log.lines(), expected);
+            continue;
+        }
+        EXPECT_EQ(status, ztSuccess);
+        EXPECT_TRUE(log.lines().empty());
+        // Pixel (i, j) of the destination from pixel (si, sj) of the source,
+        // rows exactly a step apart on both sides.
+        std::vector<unsigned char> expected(d.bytes(), kGuard);
+        const std::vector<unsigned char> in = src.contents();
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) {
+                int si = 0, sj = 0;
+                sourceOf(f, selector, 2, 2, i, j, si, sj);
+                for (unsigned b = 0; b < f.pixelBytes; ++b)
+                    expected[i * c.dstStep + j * f.pixelBytes + b] = in[si * c.srcStep + sj * f.pixelBytes + b];
+            }
+        EXPECT_EQ(dst.contents(), expected);
+    }
+}
+
 // Work items would read pixels that others write: a destination sharing a
 // byte with the source is refused, mirror and square transpose in place
 // included. The bytes compared are those the kernels address: rows whole
@@ -304,7 +363,7 @@ TEST(TransposeMirror, OverlappingBuffersAreRefusedAndAdjacentOnesTransformed) {
         {"ztSurfaceMirror8uC1", HORIZONTAL_AXIS, 6, 4, 6, 6, 1},
         {"ztSurfaceMirror8uC3", VERTICAL_AXIS, 4, 3, 13, 14, 1},
         {"ztSurfaceTranspose8uC3", TRANS_NEGATIVE_DIAGONAL, 3, 4, 10, 12, 1},
-        {"ztSurfaceTranspose8uC4", TRANS_NEGATIVE_DIAGONAL, 3, 5, 16, 21, 1},
+        {"ztSurfaceTranspose8uC4", TRANS_NEGATIVE_DIAGONAL, 3, 5, 16, 20, 1},
         {"ztSurfaceMirror8uC4", BOTH_AXIS, 4, 4, 16, 16, 1},
         {"ztSurfaceMirror16uC1", BOTH_AXIS, 5, 3, 12, 10, 2},
         {"ztSurfaceTranspose16uC1", TRANS_MAIN_DIAGONAL, 4, 4, 8, 8, 2},

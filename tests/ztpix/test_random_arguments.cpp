@@ -616,6 +616,7 @@ using zttest::kPlainForms;
 using zttest::PlainForm;
 
 TEST(RandomArgumentsTransposeMirror, StayInsideTheBuffers) {
+    QuietLog quiet;
     Tally tally{"transpose and mirror"};
     Rng rng(seedOf(99u));
     for (int i = 0; i < 4000; ++i) {
@@ -639,7 +640,7 @@ TEST(RandomArgumentsTransposeMirror, StayInsideTheBuffers) {
         const ztError_t status = f.call(nullSrc ? nullptr : src.data(), srcStep, nullDst ? nullptr : dst.data(),
                                         dstStep, size, selector, nullptr);
         ztDeviceSynchronize();
-        const bool refused = nullSrc || nullDst || !valid;
+        const bool refused = nullSrc || nullDst || !valid || !a.wholeSteps;
         tally.count(status, dst.contents() != dstBefore);
         EXPECT_EQ(status, refused ? ztErrorInvalidParameter : ztSuccess) << g_case;
         EXPECT_EQ(src.guardHit(), "") << "source\n" << g_case;

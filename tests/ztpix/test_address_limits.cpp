@@ -1,0 +1,206 @@
+// Surfaces whose planes span 2^32 or more of the elements the kernels index
+// them in (bytes for 8-bit planes, 4-byte words for RGBA8888) are refused by
+// every operation, before anything runs; planes just below that are
+// addressed without wrapping. The images live in reserved address space
+// (PROT_NONE, MAP_NORESERVE): no memory behind them, any access faults,
+// except on the pages a case opens to see where a wrapped offset would land.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "guarded_allocation.h"
+#include "zt_z2i_types.h"
+#include "ztpix_log_capture.h"
+#include "ztruntime.h"
+
+namespace {
+
+using ztpixtest::GuardedAllocation;
+using ztpixtest::LogCapture;
+using ztpixtest::LogLine;
+
+// Address space without memory; open() backs one page with zeroed memory.
+class Reservation {
+public:
+    explicit Reservation(uint64_t bytes) : bytes_(bytes) {
+        base_ = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    }
+    ~Reservation() {
+        if (reserved()) munmap(base_, bytes_);
+    }
+    Reservation(const Reservation&) = delete;
+    Reservation& operator=(const Reservation&) = delete;
+
+    bool reserved() const { return base_ != MAP_FAILED; }
+    uint8_t* at(uint64_t offset) const { return static_cast<uint8_t*>(base_) + offset; }
+    // Makes the page holding byte `offset` readable and writable.
+    bool open(uint64_t offset) const {
+        const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+        return mprotect(at(offset / page * page), page, PROT_READ | PROT_WRITE) == 0;
+    }
+
+private:
+    uint64_t bytes_;
+    void* base_;
+};
+
+struct Image {
+    ztg2dSurfResourceType kind;
+    ztg2dFormat format;
+    uint32_t w, h;
+    int32_t stride;  // multi-plane; a single buffer has the format's own
+};
+
+ztg2dSurface_t create(const Image& im, void* memory) {
+    ztg2dSurfResourceDesc d{};
+    d.resType = im.kind;
+    d.width = im.w;
+    d.height = im.h;
+    d.format = im.format;
+    d.tiling = ztg2dTilingLinear;
+    if (im.kind == ztResTypeMultiPlane) {
+        d.planeBuffer[0] = memory;
+        d.planeStride[0] = im.stride;
+    } else {
+        d.buffer = memory;
+        d.size = 0;  // cannot be declared: the image is larger than 2^32 bytes
+    }
+    ztg2dSurface_t s = nullptr;
+    EXPECT_EQ(ztSurfaceCreate(&s, &d), ztSuccess);  // creation checks nothing
+    return s;
+}
+
+ztg2dRectangle pixelAt(uint32_t x, uint32_t y) {
+    return {{static_cast<int32_t>(x), static_cast<int32_t>(y)}, {static_cast<int32_t>(x), static_cast<int32_t>(y)}};
+}
+
+// Fills pixel (x, y) of s opaque white.
+ztError_t fillPixel(ztg2dSurface_t s, uint32_t x, uint32_t y) {
+    ztg2dSurfFillParamDesc p{};
+    p.dstRectangle = pixelAt(x, y);
+    p.blend = ztg2dBlendNone;
+    p.color.color = 0xFFFFFFFFu;
+    return ztSurfaceFill(s, &p, nullptr);
+}
+
+// Copies pixel (x, y) of src to pixel (0, 0) of dst, nearest.
+ztError_t blitPixel(ztg2dSurface_t dst, ztg2dSurface_t src, uint32_t x, uint32_t y) {
+    ztg2dSurfFilterBlitParamDesc p{};
+    p.srcRectangle = pixelAt(x, y);
+    p.dstRectangle = p.dstSubRectangle = pixelAt(0, 0);
+    p.blend = ztg2dBlendNone;
+    p.filterType = FILTER_BLIT_NEAREST;
+    return ztSurfaceFilterBlit(dst, src, &p, nullptr);
+}
+
+enum class Side { FillDestination, BlitSource };
+
+const ztg2dSurfResourceType kPlanes = ztResTypeMultiPlane, kBuffer = ztResTypeQFSurfWithBuffer;
+const ztg2dFormat GRAY8 = ztg2dFormatGRAY8, RGBA = ztg2dFormatRGBA8888;
+
+// A plane of 2^32 elements or more is refused whichever side it is on and
+// however it is described. The pixel each case touches would, at a 32-bit
+// offset, land on `wrapped` (opened, marked): old behaviour wrote or read
+// there and succeeded.
+TEST(AddressLimits, PlanesOf2To32ElementsOrMoreAreRefused) {
+    struct Case {
+        const char* what;
+        Image image;
+        Side side;
+        uint32_t x, y;
+        uint64_t wrapped;  // byte offset of (x, y) modulo 2^32 elements
+        const char* message;
+    } cases[] = {
+        {"GRAY8 65536 x 65537, planes", {kPlanes, GRAY8, 65536, 65537, 65536}, Side::FillDestination, 5, 65536, 5,
+         "destination plane 0 spans 4295032832 bytes, 2^32 or more of its 1-byte elements (32-bit offsets)\n"},
+        {"GRAY8 65536 x 65537, planes, as a source", {kPlanes, GRAY8, 65536, 65537, 65536}, Side::BlitSource, 5,
+         65536, 5, "source plane 0 spans 4295032832 bytes, 2^32 or more of its 1-byte elements (32-bit offsets)\n"},
+        {"GRAY8 100000 x 50000, planes", {kPlanes, GRAY8, 100000, 50000, 100000}, Side::FillDestination, 0, 49999,
+         4999900000u - (uint64_t{1} << 32),
+         "destination plane 0 spans 5000000000 bytes, 2^32 or more of its 1-byte elements (32-bit offsets)\n"},
+        {"GRAY8 100000 x 50000, one buffer", {kBuffer, GRAY8, 100000, 50000, 0}, Side::FillDestination, 0, 49999,
+         4999900000u - (uint64_t{1} << 32),
+         "destination plane 0 spans 5000000000 bytes, 2^32 or more of its 1-byte elements (32-bit offsets)\n"},
+        {"GRAY8 100000 x 50000, one buffer, as a source", {kBuffer, GRAY8, 100000, 50000, 0}, Side::BlitSource, 0,
+         49999, 4999900000u - (uint64_t{1} << 32),
+         "source plane 0 spans 5000000000 bytes, 2^32 or more of its 1-byte elements (32-bit offsets)\n"},
+        {"RGBA8888 65536 x 65537, words", {kPlanes, RGBA, 65536, 65537, 262144}, Side::FillDestination, 5, 65536,
+         20, "destination plane 0 spans 17180131328 bytes, 2^32 or more of its 4-byte elements (32-bit offsets)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t rows = c.image.h;
+        const uint64_t stride = c.image.stride != 0 ? static_cast<uint64_t>(c.image.stride) : c.image.w;
+        Reservation memory(rows * stride);
+        if (!memory.reserved()) GTEST_SKIP() << "no address space for " << rows * stride << " bytes";
+        ASSERT_TRUE(memory.open(c.wrapped));
+        *memory.at(c.wrapped) = 0x5A;
+        GuardedAllocation small(8 * 8 * 4, ztpixtest::Guards{});
+        ztg2dSurface_t image = create(c.image, memory.at(0));
+        ztg2dSurface_t other = create({kPlanes, RGBA, 8, 8, 32}, small.data());
+        const std::vector<uint8_t> before = small.contents();
+        LogCapture log;
+        const ztError_t status = c.side == Side::FillDestination ? fillPixel(image, c.x, c.y)
+                                                                 : blitPixel(other, image, c.x, c.y);
+        ztDeviceSynchronize();
+        EXPECT_EQ(status, ztErrorInvalidValue);
+        EXPECT_EQ(*memory.at(c.wrapped), 0x5A) << "written at the offset modulo 2^32";
+        EXPECT_TRUE(small.contents() == before) << "the destination was written";
+        EXPECT_EQ(small.guardHit(), "");
+        const std::vector<LogLine> expected = {{ztlog::ztLevel_enum::warn, c.message}};
+        EXPECT_EQ(log.lines(), expected);
+        ztSurfaceDestroy(image);
+        ztSurfaceDestroy(other);
+    }
+}
+
+// Planes just below the bound are admitted and their last pixel addressed
+// where it is: GRAY8 ends at byte 2^32 - 1, and an RGBA8888 plane of 2^32 +
+// 131072 bytes holds fewer than 2^32 words.
+TEST(AddressLimits, PlanesJustBelowTheBoundAreAddressedInFull) {
+    struct Case {
+        const char* what;
+        Image image;
+        uint32_t x, y;
+        uint64_t offset;  // of pixel (x, y)
+        uint32_t bytes;   // of a pixel
+        uint8_t white;    // each byte of a white pixel: GRAY8 limited-range luma
+    } cases[] = {
+        {"GRAY8 65535 x 65536", {kPlanes, GRAY8, 65535, 65536, 65536}, 65534, 65535, (uint64_t{1} << 32) - 2, 1, 235},
+        {"RGBA8888 32768 x 32769", {kPlanes, RGBA, 32768, 32769, 131072}, 32767, 32768,
+         uint64_t{32768} * 131072 + 32767 * 4, 4, 0xFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reservation memory(uint64_t{c.image.h} * static_cast<uint64_t>(c.image.stride));
+        if (!memory.reserved()) GTEST_SKIP() << "no address space";
+        ASSERT_TRUE(memory.open(c.offset));
+        for (uint32_t i = 0; i < c.bytes; ++i) memory.at(c.offset)[i] = static_cast<uint8_t>(0x10 + i);
+        GuardedAllocation small(8 * 8 * 4, ztpixtest::Guards{});
+        std::memset(small.data(), 0, small.size());
+        ztg2dSurface_t image = create(c.image, memory.at(0));
+        ztg2dSurface_t other = create({kPlanes, RGBA, 8, 8, 32}, small.data());
+        LogCapture log(ztlog::ztLevel_enum::warn);
+        // Read as a source first: the stored bytes reach the destination.
+        EXPECT_EQ(blitPixel(other, image, c.x, c.y), ztSuccess);
+        ztDeviceSynchronize();
+        const uint8_t grey[4] = {0x10, 0x10, 0x10, 0xFF}, rgba[4] = {0x10, 0x11, 0x12, 0x13};
+        EXPECT_EQ(std::vector<uint8_t>(small.data(), small.data() + 4),
+                  std::vector<uint8_t>(c.bytes == 1 ? grey : rgba, (c.bytes == 1 ? grey : rgba) + 4));
+        // Then written: every byte of the pixel.
+        EXPECT_EQ(fillPixel(image, c.x, c.y), ztSuccess);
+        ztDeviceSynchronize();
+        for (uint32_t i = 0; i < c.bytes; ++i) EXPECT_EQ(memory.at(c.offset)[i], c.white) << "byte " << i;
+        EXPECT_EQ(small.guardHit(), "");
+        EXPECT_TRUE(log.lines().empty());
+        ztSurfaceDestroy(image);
+        ztSurfaceDestroy(other);
+    }
+}
+
+}  // namespace
