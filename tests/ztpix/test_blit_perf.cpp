@@ -564,26 +564,26 @@ TEST(BlitPerf, RefusesDestinationsThatShareBytesWithTheSourceOrThemselves) {
         const char* message;
     };
     const Case cases[] = {
-        {"the source itself, halved", nullptr, rect(0, 0, 7, 7), "destination plane 0 overlaps source plane 0\n"},
+        {"the source itself, halved", nullptr, rect(0, 0, 7, 7), "destination plane 0 row 0 and source plane 0 row 0 share bytes\n"},
         {"RGBA8888 over the source's U plane", [&] {
              return std::make_unique<SurfaceOver>(ztg2dFormatRGBA8888, 2, 2,
                                                   ztpixtest::PlaneList{
                                                       {src->data(1) + 8, 8}});
          },
-         rect(0, 0, 1, 1), "destination plane 0 overlaps source plane 1\n"},
+         rect(0, 0, 1, 1), "destination plane 0 row 0 and source plane 1 row 1 share bytes\n"},
         {"I420 whose V plane ends in the source's luma", [&] {
              return std::make_unique<SurfaceOver>(
                  ztg2dFormatI420, 4, 4,
                  ztpixtest::PlaneList{
                      {spare.data(0), 4}, {spare.data(1), 2}, {src->data(0) + 16 * 16 - 4, 2}});
          },
-         rect(0, 0, 3, 3), "destination plane 2 overlaps source plane 0\n"},
+         rect(0, 0, 3, 3), "destination plane 2 row 0 and source plane 0 row 15 share bytes\n"},
         {"RGB888Planar whose planes 0 and 1 share bytes", [&] {
              return std::make_unique<SurfaceOver>(ztg2dFormatRGB888Planar, 4, 4,
                                                   ztpixtest::PlaneList{
                                                       {spare.data(0), 4}, {spare.data(0) + 15, 4}, {spare.data(2), 4}});
          },
-         rect(0, 0, 3, 3), "destination planes 0 and 1 overlap\n"},
+         rect(0, 0, 3, 3), "destination plane 0 row 3 and destination plane 1 row 0 share bytes\n"},
     };
     for (const Case& c : cases)
         for (ztg2dFilterBlitType f : kFilters) {

@@ -287,10 +287,11 @@ TEST(TransposeMirror, ArgumentsThatDescribeNoValidImageAreRefusedWithoutQueueing
 
 // Work items would read pixels that others write: a destination sharing a
 // byte with the source is refused, mirror and square transpose in place
-// included. The bytes compared are those the kernels address: rows whole
-// pixels apart, the last row only as long as the image, so a destination
-// may start right after the last pixel of the source. The 16- and 32-bit
-// forms keep their pointers aligned and overlap by one element.
+// included, and the warn line names the rows that meet. The bytes compared
+// are those the kernels address: rows whole pixels apart, the last row only
+// as long as the image, so a destination may start right after the last
+// pixel of the source. The 16- and 32-bit forms keep their pointers aligned
+// and overlap by one element.
 TEST(TransposeMirror, OverlappingBuffersAreRefusedAndAdjacentOnesTransformed) {
     struct Case {
         const char* form;
@@ -323,7 +324,11 @@ TEST(TransposeMirror, OverlappingBuffersAreRefusedAndAdjacentOnesTransformed) {
         };
         const size_t srcBytes = used(c.height, c.width, c.srcStep);
         const size_t dstBytes = f.transpose ? used(c.width, c.height, c.dstStep) : used(c.height, c.width, c.dstStep);
-        zttest::expectOverlapRefused(f.transpose ? "transpose" : "mirror", srcBytes, dstBytes, c.grain,
+        const std::string op = f.transpose ? "transpose source row " : "mirror source row ";
+        const int dstRows = f.transpose ? c.width : c.height;
+        const zttest::OverlapRows rows{op + "0", op + std::to_string(c.height - 1), "destination row 0",
+                                       "destination row " + std::to_string(dstRows - 1)};
+        zttest::expectOverlapRefused(rows, srcBytes, dstBytes, c.grain,
                                      ztErrorInvalidParameter, [&](void* src, void* dst) {
                                          return f.sync(src, c.srcStep, dst, c.dstStep, ztg2dSize{c.width, c.height},
                                                        c.selector, nullptr);

@@ -284,24 +284,24 @@ TEST(SurfaceTurn, RefusesUnfitDestinations) {
         {"transposition into a destination two rows short", 43, 4, 2, kTranspose, ownDest<43, 2, 2>,
          "destination size 2x2 is not the 2x4 of the turned source\n"},
         {"rotation into itself", 0, 4, 4, 1, [](Surface& src, Surface&, Dest& d) { d.self = src.handle(); },
-         "destination plane 0 overlaps source plane 0\n"},
+         "destination plane 0 row 0 and source plane 0 row 0 share bytes\n"},
         {"transposition into a second surface over the same planes", 38, 4, 4, kTranspose,
          [](Surface& src, Surface&, Dest& d) {
              d.over.reset(new SurfaceOver(38, 4, 4, {{src.data(0), src.stride(0)}, {src.data(1), src.stride(1)}}));
          },
-         "destination plane 0 overlaps source plane 0\n"},
+         "destination plane 0 row 0 and source plane 0 row 0 share bytes\n"},
         {"destination chroma plane inside the source's luma", 36, 4, 4, 2,
          [](Surface& src, Surface& spare, Dest& d) {
              d.over.reset(new SurfaceOver(
                  36, 4, 4, {{spare.data(0), spare.stride(0)}, {src.data(0) + 2, 2}, {spare.data(2), spare.stride(2)}}));
          },
-         "destination plane 1 overlaps source plane 0\n"},
+         "destination plane 1 row 0 and source plane 0 row 0 share bytes\n"},
         {"destination chroma planes over each other", 35, 4, 4, kTranspose,
          [](Surface&, Surface& spare, Dest& d) {
              d.over.reset(new SurfaceOver(
                  35, 4, 4, {{spare.data(0), spare.stride(0)}, {spare.data(1), spare.stride(1)}, {spare.data(1), spare.stride(1)}}));
          },
-         "destination planes 1 and 2 overlap\n"},
+         "destination plane 1 row 0 and destination plane 2 row 0 share bytes\n"},
         {"destination stride not a whole number of pixels", 15, 4, 2, 1,
          [](Surface&, Surface& spare, Dest& d) { d.over.reset(new SurfaceOver(15, 2, 4, {{spare.data(0), 10}})); },
          "destination plane 0 stride 10 is not a multiple of 4 bytes\n"},

@@ -158,9 +158,9 @@ TEST(SurfaceAdmission, RefusalsWriteNothingAndSayWhyOnce) {
         {"size of the unforced layout with forceStepValue", Side::Destination, single(NV12, 16, 8, 192, 1),
          "destination plane 1 ends 576 bytes into the buffer, past its size of 192 bytes\n"},
         {"chroma planes at one address", Side::Destination, planes(YV12, 8, 8, {0, 0x100, 0x100}, {8, 4, 4}),
-         "destination planes 1 and 2 overlap\n"},
+         "destination plane 1 row 0 and destination plane 2 row 0 share bytes\n"},
         {"chroma plane over the last luma row", Side::Destination, planes(NV12, 8, 8, {0, 56}, {8, 8}),
-         "destination planes 0 and 1 overlap\n"},
+         "destination plane 0 row 7 and destination plane 1 row 0 share bytes\n"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.what);
