@@ -1,7 +1,6 @@
 // Tiled-to-linear conversion kernel and its launch.
 #include "host/zt_z2i_plain.h"
 
-
 #include "device/zt_z2i_divisor.h"
 #include "host/zt_z2i_launch.h"
 
