@@ -366,8 +366,9 @@ typedef struct ztg2dSurfSetAlphaParamDesc_st {
 //   2^32 of its elements or more, counted from its first byte to the end of
 //   its last row (strides included), is refused, whatever the kind of
 //   surface and its side: a GRAY8 plane must end below 4 GiB, an RGBA8888
-//   plane below 16 GiB. A surface that an operation writes is also refused
-//   when its planes overlap each other (a source may share planes).
+//   plane below 16 GiB. A written surface is also refused when a row of one
+//   of its planes shares a byte with a row of another (sources may share
+//   planes).
 // - Two-surface operations (blits, overlay, rotation, transposition) run on
 //   the source surface: its format picks the implementation, and it keeps
 //   the caller's stream as state until the next call, so one surface must
@@ -637,8 +638,8 @@ ZTPIX_API ztError_t ztSurfaceOverlayAsync(ztg2dSurface_t destSurfaceObject, ztg2
 // ztErrorInvalidValue for a refused surface, rectangles that do not
 // overlap, an intersection wider or taller than the destination surface, a
 // source rectangle that is empty or not inside the source surface, a
-// bicubic source smaller than 4 x 4, and output bytes that share memory
-// with the source's planes or with each other.
+// bicubic source smaller than 4 x 4, and output rows that share a byte
+// with a row of the source's planes or with each other.
 ZTPIX_API ztError_t ztSurfaceFilterBlitPerf(ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
                                             ztg2dSurfFilterBlitParamDesc* pParamDesc, ztStream_t stream);
 ZTPIX_API ztError_t ztSurfaceFilterBlitPerfAsync(ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
@@ -663,8 +664,8 @@ ZTPIX_API ztError_t ztSurfaceFilterBlitPerfAsync(ztg2dSurface_t dstsurfaceObject
 // for `stream`.
 // Returns ztErrorInvalidValue for a null src or dst, an odd width or
 // height, a padded source width (width + srcPaddingWidth) that is not a
-// multiple of 4, offsets beyond 32 bits, and source and destination byte
-// ranges that overlap.
+// multiple of 4, offsets beyond 32 bits, and a destination row sharing a
+// byte with a source tile row the conversion reads.
 ZTPIX_API ztError_t ztSurfaceConvertFromTiled(void* src, uint32_t srcPaddingWidth, uint32_t srcPaddingHeight,
                                               ztg2dFormatTiled srcFormat, void* dst, uint32_t dstPadding,
                                               ztg2dFormat dstFormat, uint32_t width, uint32_t height,
@@ -681,8 +682,8 @@ ZTPIX_API ztError_t ztSurfaceConvertFromTiledAsync(void* src, uint32_t srcPaddin
 // RGBA8888, BGRA8888, BGRX8888, ABGR8888, ARGB8888, YV12, I420, NV12 and
 // NV21; every plane keeps its role and pixels, samples and chroma pairs
 // move whole. The destination must have the source's format, the turned
-// size (height x width; width x height for 180 degrees), planes that
-// overlap neither the source's nor each other, pointers and strides of
+// size (height x width; width x height for 180 degrees), plane rows that
+// share no byte with the source's rows or each other, pointers and strides of
 // whole elements and strides that hold a row; 4:2:0 formats need an even
 // width and height. Another source format logs "Not support changing
 // image format rotate" at info and succeeds without writing; so do `rot` 0
@@ -727,7 +728,7 @@ ZTPIX_API ztError_t ztSurfaceTransposeAsync(ztg2dSurface_t dstsurfaceObject, ztg
 // the pixel (logged at warn), a step that does not hold a row (source: size.width
 // pixels; destination: size.height pixels for a transpose, size.width for
 // a mirror), an image of 2^31 pixels or more or offsets of 2^32 elements or
-// more, and source and destination byte ranges that overlap. 16- and
+// more, and a source row sharing a byte with a destination row. 16- and
 // 32-bit buffers must be aligned to their element size.
 ZTPIX_API ztError_t ztSurfaceTranspose8uC1(const uint8_t* pSrc, int32_t SrcStep, uint8_t* pDst, int32_t DstStep,
                                            ztg2dSize size, ztg2dTransposeType type, ztStream_t stream);

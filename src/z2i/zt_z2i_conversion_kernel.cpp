@@ -1,8 +1,6 @@
 // Tiled-to-linear conversion kernel and its launch.
 #include "host/zt_z2i_plain.h"
 
-#include <algorithm>
-
 #include "device/zt_z2i_divisor.h"
 #include "host/zt_z2i_launch.h"
 
@@ -108,12 +106,31 @@ __global__ void ConvertTiled2LinearKernel(void* src, uint32_t srcPaddingWidth, u
     }
 }
 
+namespace {
+
+// The tile rows a conversion reads from a tiled plane of `rows` sample rows
+// starting `start` bytes into `src`: every tile the image reaches, the last
+// tile row only up to `lastByte` (offset of the last byte addressed). Bytes
+// inside those tiles that the image does not reach (columns past the image
+// in its last tile column, rows past it in its last tile row) count as read.
+int tiledPlaneRegions(uintptr_t src, uint64_t start, uint64_t rows, uint64_t w, uint64_t wp, bool tenBit,
+                      uint64_t lastByte, const char* name, NamedRegion* out) {
+    const uint64_t tileBytes = tenBit ? 20u : 16u, pitch = wp / 4u * tileBytes, tileRows = (rows + 3u) / 4u;
+    const uint64_t lastRow = start + (tileRows - 1u) * pitch;
+    out[0] = namedRegion(StridedRegion{src + start, pitch, (w + 3u) / 4u * tileBytes, tileRows - 1u}, "%s", name);
+    out[1] = namedRegion(StridedRegion{src + lastRow, pitch, lastByte + 1u - lastRow, 1}, "%s", name);
+    out[1].firstRow = tileRows - 1u;
+    return 2;
+}
+
+}  // namespace
+
 bool tiledOffsetsFit(uint32_t srcPaddingWidth, uint32_t srcPaddingHeight, ztg2dFormatTiled srcFormat,
-                     uint32_t dstPadding, ztg2dFormat dstFormat, uint32_t width, uint32_t height,
-                     uint64_t& srcBytes, uint64_t& dstBytes) {
+                     uint32_t dstPadding, ztg2dFormat dstFormat, uint32_t width, uint32_t height, const void* src,
+                     const void* dst, TiledRegions& regions) {
     constexpr uint64_t kLimit = uint64_t{1} << 32;
-    srcBytes = 0;
-    dstBytes = 0;
+    regions.srcCount = 0;
+    regions.dstCount = 0;
     const bool tenBit = srcFormat != ztg2dFormatTiledNV12;
     const uint64_t w = width, h = height;
     const uint64_t wp = w + srcPaddingWidth, hp = h + srcPaddingHeight, pitch = w + dstPadding;
@@ -130,19 +147,48 @@ bool tiledOffsetsFit(uint32_t srcPaddingWidth, uint32_t srcPaddingHeight, ztg2dF
         return tenBit ? 20u * tile + 5u * (r % 4u) + c % 4u + 1u : 16u * tile + 4u * (r % 4u) + c % 4u;
     };
     const uint64_t chromaStart = tenBit ? chromaProduct >> 2 : chromaProduct;
-    uint64_t lastSrc = lastTiledByte(h);
-    if (chromaRows > 0) lastSrc = std::max(lastSrc, chromaStart + lastTiledByte(chromaRows));
+    const uint64_t lastLuma = lastTiledByte(h), lastChroma = chromaRows > 0 ? lastTiledByte(chromaRows) : 0;
+    if (lastLuma >= kLimit || chromaStart + lastChroma >= kLimit) return false;
 
     const uint64_t lumaSize = pitch * h;
-    uint64_t lastDst = (h - 1u) * pitch + w - 1u;
-    if (chromaRows > 0) {
-        const uint64_t lastChroma = (chromaRows - 1u) * pitch + w - 1u;
-        lastDst = chroma == kTiledChromaInterleaved ? lumaSize + lastChroma
-                                                    : lumaSize + lumaSize / 4u + lastChroma / 2u;
+    const uint64_t lastChromaSample = chromaRows > 0 ? (chromaRows - 1u) * pitch + w - 1u : 0;
+    const uint64_t lastDst = chromaRows == 0                      ? (h - 1u) * pitch + w - 1u
+                             : chroma == kTiledChromaInterleaved ? lumaSize + lastChromaSample
+                                                                 : lumaSize + lumaSize / 4u + lastChromaSample / 2u;
+    if (lastDst >= kLimit) return false;
+
+    const uintptr_t in = reinterpret_cast<uintptr_t>(src), out = reinterpret_cast<uintptr_t>(dst);
+    regions.srcCount = tiledPlaneRegions(in, 0, h, w, wp, tenBit, lastLuma, "tiled conversion source luma tile",
+                                         regions.src);
+    if (chromaRows > 0)
+        regions.srcCount += tiledPlaneRegions(in, chromaStart, chromaRows, w, wp, tenBit, chromaStart + lastChroma,
+                                              "tiled conversion source chroma tile", regions.src + regions.srcCount);
+
+    // Destination rows in bytes: samples of 1 or 2 bytes.
+    const uint64_t sample = tenBit ? 2u : 1u;
+    NamedRegion* o = regions.dst;
+    int& n = regions.dstCount;
+    o[n++] = namedRegion(StridedRegion{out, pitch * sample, w * sample, h}, "destination luma");
+    if (chroma == kTiledChromaInterleaved) {
+        o[n++] = namedRegion(StridedRegion{out + lumaSize * sample, pitch * sample, w * sample, chromaRows},
+                             "destination chroma");
+    } else if (chroma == kTiledChromaPlanar) {
+        // Chroma row r of U starts at sample floor(r * pitch / 2), of V at
+        // ceil(r * pitch / 2), from the start of its plane: even and odd rows
+        // are each `pitch` samples apart.
+        const uint64_t planeStart[2] = {lumaSize, lumaSize + lumaSize / 4u};
+        const uint64_t oddShift[2] = {pitch / 2u, (pitch + 1u) / 2u};
+        const char* const names[2] = {"destination U", "destination V"};
+        for (int k = 0; k < 2; ++k)
+            for (uint64_t parity = 0; parity < 2; ++parity) {
+                const uint64_t first = planeStart[k] + parity * oddShift[k];
+                o[n] = namedRegion(StridedRegion{out + first * sample, pitch * sample, w / 2u * sample,
+                                                 (chromaRows + 1u - parity) / 2u},
+                                   "%s", names[k]);
+                o[n].firstRow = parity;
+                o[n++].rowStep = 2;
+            }
     }
-    if (lastSrc >= kLimit || lastDst >= kLimit) return false;
-    srcBytes = lastSrc + 1u;
-    dstBytes = (lastDst + 1u) * (tenBit ? 2u : 1u);
     return true;
 }
 

@@ -33,42 +33,31 @@ bool filterOf(ztg2dFilterBlitType type, PerfFilter& filter) {
     }
 }
 
-// Whether the bytes a perf blit writes share a byte with each other or with
+// Whether the rows a perf blit writes share a byte with each other or with
 // the source's planes (the kernels do not order one work item's read or
-// write against another's); logs which planes meet.
+// write against another's); logs which planes and rows meet.
 bool planesOverlap(const ztg2dSurfaceBase& src, const ztg2dSurfaceBase& dest, PerfFamily family, uint64_t dw,
                    uint64_t dh) {
     const uint64_t w = static_cast<uint32_t>(src.width()), h = static_cast<uint32_t>(src.height());
-    ByteRange s[3], d[3];
+    StridedRegion s[3], d[3];
     for (int p = 0; p < 3; ++p) {
         const uint64_t stride = static_cast<uint32_t>(src.stride(p));
-        s[p] = p == 0 ? pitchedRange(src.buffer(0), stride, w, h)
-                      : pitchedRange(src.buffer(p), stride, (w + 1) >> 1, (h + 1) >> 1);
+        s[p] = p == 0 ? stridedRegion(src.buffer(0), stride, w, h)
+                      : stridedRegion(src.buffer(p), stride, (w + 1) >> 1, (h + 1) >> 1);
     }
     const int written = family == PerfFamily::RGBA8 ? 1 : 3;
     for (int p = 0; p < written; ++p) {
         const uint64_t stride = static_cast<uint32_t>(dest.stride(p));
+        // The RGB outputs are packed: rows without padding.
         if (family == PerfFamily::RGBA8)
-            d[p] = bytesFrom(dest.buffer(0), 4 * dw * dh);
+            d[p] = stridedRegion(dest.buffer(0), 4 * dw, 4 * dw, dh);
         else if (family == PerfFamily::RGB8P)
-            d[p] = bytesFrom(dest.buffer(p), dw * dh);
+            d[p] = stridedRegion(dest.buffer(p), dw, dw, dh);
         else
-            d[p] = p == 0 ? pitchedRange(dest.buffer(0), stride, dw, dh)
-                          : pitchedRange(dest.buffer(p), stride, (dw + 1) >> 1, (dh + 1) >> 1);
+            d[p] = p == 0 ? stridedRegion(dest.buffer(0), stride, dw, dh)
+                          : stridedRegion(dest.buffer(p), stride, (dw + 1) >> 1, (dh + 1) >> 1);
     }
-    for (int i = 0; i < written; ++i)
-        for (int j = 0; j < 3; ++j) {
-            if (overlaps(d[i], s[j])) {
-                ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, ZT_Z2I_MSG_PLANE_OVERLAPS_SOURCE, i, j);
-                return true;
-            }
-            if (j < i && overlaps(d[i], d[j])) {
-                ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, ZT_Z2I_MSG_PLANES_OVERLAP,
-                           imgutils::RoleName(imgutils::SurfaceRole::Destination), j, i);
-                return true;
-            }
-        }
-    return false;
+    return planesShareBytes(s, 3, d, written);
 }
 
 // A non-empty rectangle that lies inside a width x height surface.

@@ -18,10 +18,10 @@ namespace {
 // row (the destination row of a transpose is `height` pixels long), and
 // every unit offset, in bytes for 3-byte pixels, below 2^32. An empty image
 // writes nothing and only needs non-negative values. `src` and `dst` receive
-// the bytes the kernel addresses (none for an empty image): the last row only
-// as long as the image.
+// the rows the kernel addresses, each as long as a row of the image (none for
+// an empty image).
 bool plainGeometryValid(const void* pSrc, int32_t srcStep, const void* pDst, int32_t dstStep, ztg2dSize size,
-                        bool transpose, unsigned unitBytes, ByteRange& src, ByteRange& dst) {
+                        bool transpose, unsigned unitBytes, StridedRegion& src, StridedRegion& dst) {
     if (srcStep < 0 || dstStep < 0 || size.width < 0 || size.height < 0) return false;
     const uint64_t w = static_cast<uint32_t>(size.width), h = static_cast<uint32_t>(size.height);
     if (w * h >= (uint64_t{1} << 31)) return false;
@@ -33,8 +33,8 @@ bool plainGeometryValid(const void* pSrc, int32_t srcStep, const void* pDst, int
     const uint64_t lastSrc = (h - 1u) * ss + w * pixel - 1u;
     const uint64_t lastDst = (dstRows - 1u) * ds + dstCols * pixel - 1u;
     if (lastSrc >= (uint64_t{1} << 32) || lastDst >= (uint64_t{1} << 32)) return false;
-    src = pitchedRange(pSrc, ss * stepUnit, w * unitBytes, h);
-    dst = pitchedRange(pDst, ds * stepUnit, dstCols * unitBytes, dstRows);
+    src = stridedRegion(pSrc, ss * stepUnit, w * unitBytes, h);
+    dst = stridedRegion(pDst, ds * stepUnit, dstCols * unitBytes, dstRows);
     return true;
 }
 
@@ -80,14 +80,13 @@ ztError_t plainTransform(const Elem* pSrc, int32_t SrcStep, Elem* pDst, int32_t 
     if (pSrc == nullptr || pDst == nullptr) return ztErrorInvalidParameter;
     if (!stepGrainValid(transpose ? "transpose" : "mirror", PixelBytes, SrcStep, DstStep))
         return ztErrorInvalidParameter;
-    ByteRange src, dst;
+    StridedRegion src, dst;
     if (!plainGeometryValid(pSrc, SrcStep, pDst, DstStep, size, transpose, PixelBytes, src, dst))
         return ztErrorInvalidParameter;
     // Work items would read pixels that others write.
-    if (overlaps(src, dst)) {
-        logOverlap(transpose ? "transpose" : "mirror", src, dst);
+    if (sharesBytes(namedRegion(src, "%s source", transpose ? "transpose" : "mirror"),
+                    namedRegion(dst, "destination")))
         return ztErrorInvalidParameter;
-    }
     // Steps in the elements the kernels move (whole ones: stepGrainValid),
     // bytes for 3-byte pixels.
     constexpr int32_t kStepUnit = PixelBytes == 3 ? 1 : static_cast<int32_t>(PixelBytes);
@@ -143,17 +142,15 @@ ztError_t ztSurfaceConvertFromTiledImpl(void* src, uint32_t srcPaddingWidth, uin
     if (width % 2u != 0 || height % 2u != 0 || (uint64_t{width} + srcPaddingWidth) % 4u != 0) {
         return ztErrorInvalidValue;
     }
-    uint64_t srcBytes = 0, dstBytes = 0;
-    if (!tiledOffsetsFit(srcPaddingWidth, srcPaddingHeight, srcFormat, dstPadding, dstFormat, width, height,
-                         srcBytes, dstBytes)) {
+    TiledRegions regions;
+    if (!tiledOffsetsFit(srcPaddingWidth, srcPaddingHeight, srcFormat, dstPadding, dstFormat, width, height, src, dst,
+                         regions)) {
         return ztErrorInvalidValue;
     }
     // Work items would read tiles that others overwrite.
-    const ByteRange srcRange = bytesFrom(src, srcBytes), dstRange = bytesFrom(dst, dstBytes);
-    if (overlaps(srcRange, dstRange)) {
-        logOverlap("tiled conversion", srcRange, dstRange);
-        return ztErrorInvalidValue;
-    }
+    for (int i = 0; i < regions.srcCount; ++i)
+        for (int j = 0; j < regions.dstCount; ++j)
+            if (sharesBytes(regions.src[i], regions.dst[j])) return ztErrorInvalidValue;
     const ztError_t launched = launchConvertTiled2Linear(src, srcPaddingWidth, srcPaddingHeight, srcFormat, dst,
                                                          dstPadding, dstFormat, width, height, stream);
     if (!isAsync) (void)ztStreamSynchronize(stream);

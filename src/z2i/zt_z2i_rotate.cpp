@@ -27,13 +27,13 @@ constexpr bool familiesMatchDescriptors() {
 }
 static_assert(familiesMatchDescriptors(), "a format's planes differ from its turn family's");
 
-// The bytes plane k of a w x h surface of layout L occupies. False, with the
+// The rows plane k of a w x h surface of layout L occupies. False, with the
 // reason logged for the surface of side `role`, when the kernels cannot move
 // the plane: its pointer or stride is not a whole number of elements, a
 // stride does not hold a row, or an element offset would not fit in 32 bits.
 // The stride is positive (AdmitSurface).
 bool planeRange(const ztg2dSurfaceBase& s, const char* role, int k, const TurnLayout& L, uint32_t w, uint32_t h,
-                ByteRange& out) {
+                StridedRegion& out) {
     const uint32_t bytes = k == 0 ? L.lumaBytes : L.chromaBytes;
     if (k > 0 && L.chromaHalved) {
         w >>= 1;
@@ -49,7 +49,7 @@ bool planeRange(const ztg2dSurfaceBase& s, const char* role, int k, const TurnLa
         ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, ZT_Z2I_MSG_PLANE_STRIDE_GRAIN, role, k, s.stride(k), bytes);
         return false;
     }
-    out = bytesFrom(s.buffer(k), 0);
+    out = stridedRegion(s.buffer(k), 0, 0, 0);
     if (w == 0 || h == 0) return true;
     const uint64_t pitch = stride / bytes;
     if (pitch < w) {
@@ -63,7 +63,7 @@ bool planeRange(const ztg2dSurfaceBase& s, const char* role, int k, const TurnLa
                    role, k, static_cast<unsigned long long>(last));
         return false;
     }
-    out = pitchedRange(s.buffer(k), stride, uint64_t{w} * bytes, h);
+    out = stridedRegion(s.buffer(k), stride, uint64_t{w} * bytes, h);
     return true;
 }
 
@@ -92,7 +92,7 @@ ztError_t checkTurn(const ztg2dSurfaceBase& src, const ztg2dSurfaceBase& dest, i
         ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "source size %dx%d is not even, as its 4:2:0 chroma needs\n", w, h);
         return ztErrorInvalidValue;
     }
-    ByteRange s[3], d[3];
+    StridedRegion s[3], d[3];
     const int planes = 1 + L.chromaPlanes;
     for (int k = 0; k < planes; ++k) {
         if (!planeRange(src, kSource, k, L, static_cast<uint32_t>(w), static_cast<uint32_t>(h), s[k]) ||
@@ -100,18 +100,7 @@ ztError_t checkTurn(const ztg2dSurfaceBase& src, const ztg2dSurfaceBase& dest, i
                         static_cast<uint32_t>(dest.height()), d[k]))
             return ztErrorInvalidValue;
     }
-    for (int i = 0; i < planes; ++i)
-        for (int j = 0; j < planes; ++j) {
-            if (overlaps(d[i], s[j])) {
-                ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, ZT_Z2I_MSG_PLANE_OVERLAPS_SOURCE, i, j);
-                return ztErrorInvalidValue;
-            }
-            if (j < i && overlaps(d[i], d[j])) {
-                ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, ZT_Z2I_MSG_PLANES_OVERLAP, kDestination, j, i);
-                return ztErrorInvalidValue;
-            }
-        }
-    return ztSuccess;
+    return planesShareBytes(s, planes, d, planes) ? ztErrorInvalidValue : ztSuccess;
 }
 
 // The planes of a surface with strides in elements of layout L.

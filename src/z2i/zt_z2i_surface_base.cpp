@@ -173,11 +173,11 @@ bool planeUsed(const PixFmtDescriptor& desc, int p) {
     return false;
 }
 
-// The bytes plane p of a surface spans as the kernels address it: its rows,
+// The bytes of plane p of a surface as the kernels address them: its rows,
 // stride apart, each `rowBytes` long. The stride is positive.
-ByteRange planeBytes(const ztg2dSurfaceBase& s, const PixFmtDescriptor& desc, int p, int64_t rowBytes) {
+StridedRegion planeBytes(const ztg2dSurfaceBase& s, const PixFmtDescriptor& desc, int p, int64_t rowBytes) {
     const int64_t rows = PlaneRows(&desc, p, s.height());
-    return pitchedRange(s.buffer(p), static_cast<uint32_t>(s.stride(p)), static_cast<uint64_t>(rowBytes),
+    return stridedRegion(s.buffer(p), static_cast<uint32_t>(s.stride(p)), static_cast<uint64_t>(rowBytes),
                         static_cast<uint64_t>(rows > 0 ? rows : 0));
 }
 
@@ -198,15 +198,15 @@ uint32_t addressedElement(const pixel::FormatDesc& d, int p) {
 }
 
 // Usability of a surface (SurfaceUsable); `role` names its side when a
-// refusal is to be logged. The extents of the planes go to `planes` (empty
-// for a plane the format does not use).
-bool usable(const ztg2dSurfaceBase& surface, const char* role, ByteRange planes[4]) {
+// refusal is to be logged. The rows of the planes go to `planes` (empty for
+// a plane the format does not use).
+bool usable(const ztg2dSurfaceBase& surface, const char* role, StridedRegion planes[4]) {
     const PixFmtDescriptor* desc = get_pix_fmt_desc(static_cast<qfc_format_t>(surface.format()));
     const pixel::FormatDesc* layout = pixel::formatDesc(surface.format());
     if (desc == nullptr || layout == nullptr)
         ZT_Z2I_REFUSE(role, "%s format %d is not one of the 52 formats\n", role, static_cast<int>(surface.format()));
     for (int p = 0; p < 4; ++p) {
-        planes[p] = ByteRange{};
+        planes[p] = StridedRegion{};
         if (!planeUsed(*desc, p)) continue;
         const int32_t stride = surface.stride(p);
         if (surface.buffer(p) == nullptr) ZT_Z2I_REFUSE(role, "%s plane %d has a null pointer\n", role, p);
@@ -227,11 +227,12 @@ bool usable(const ztg2dSurfaceBase& surface, const char* role, ByteRange planes[
         planes[p] = planeBytes(surface, *desc, p, rowBytes);
         // A plane of 2^32 elements or more would be addressed modulo 2^32,
         // and the pixels of an operation over it miscounted.
-        const uint64_t span = planes[p].end - planes[p].begin;
+        const ByteRange bytes = span(planes[p]);
+        const uint64_t extent = bytes.end - bytes.begin;
         const uint32_t element = addressedElement(*layout, p);
-        if (span >= (uint64_t{element} << 32))
+        if (extent >= (uint64_t{element} << 32))
             ZT_Z2I_REFUSE(role, "%s plane %d spans %llu bytes, 2^32 or more of its %u-byte elements (32-bit offsets)\n",
-                          role, p, static_cast<unsigned long long>(span), element);
+                          role, p, static_cast<unsigned long long>(extent), element);
     }
     // A declared buffer size (single-buffer surfaces; 0 when not given) must
     // hold every plane as the layout placed it.
@@ -239,9 +240,10 @@ bool usable(const ztg2dSurfaceBase& surface, const char* role, ByteRange planes[
     if (size != 0) {
         const uintptr_t base = reinterpret_cast<uintptr_t>(surface.buffer(0));
         for (int p = 0; p < 4; ++p) {
-            if (planes[p].end > planes[p].begin && planes[p].end - base > size)
+            const ByteRange bytes = span(planes[p]);
+            if (bytes.end > bytes.begin && bytes.end - base > size)
                 ZT_Z2I_REFUSE(role, "%s plane %d ends %llu bytes into the buffer, past its size of %u bytes\n", role,
-                              p, static_cast<unsigned long long>(planes[p].end - base), size);
+                              p, static_cast<unsigned long long>(bytes.end - base), size);
         }
     }
     return true;
@@ -252,7 +254,7 @@ bool usable(const ztg2dSurfaceBase& surface, const char* role, ByteRange planes[
 }  // namespace
 
 bool SurfaceUsable(const ztg2dSurfaceBase& surface) {
-    ByteRange planes[4];
+    StridedRegion planes[4];
     return usable(surface, nullptr, planes);
 }
 
@@ -260,15 +262,16 @@ const char* RoleName(SurfaceRole role) { return role == SurfaceRole::Source ? "s
 
 ztError_t AdmitSurface(const ztg2dSurfaceBase& surface, SurfaceRole role) {
     const char* name = RoleName(role);
-    ByteRange planes[4];
+    StridedRegion planes[4];
     if (!usable(surface, name, planes)) return ztErrorInvalidValue;
+    // Work items write the planes of a destination without order between
+    // them: no two may share a byte. Sources may share planes.
     if (role == SurfaceRole::Destination) {
         for (int i = 1; i < 4; ++i)
             for (int j = 0; j < i; ++j)
-                if (overlaps(planes[i], planes[j])) {
-                    ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, ZT_Z2I_MSG_PLANES_OVERLAP, name, j, i);
+                if (sharesBytes(namedRegion(planes[j], "%s plane %d", name, j),
+                                namedRegion(planes[i], "%s plane %d", name, i)))
                     return ztErrorInvalidValue;
-                }
     }
     return ztSuccess;
 }

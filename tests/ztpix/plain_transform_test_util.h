@@ -6,8 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cinttypes>
-#include <cstdio>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -107,27 +105,30 @@ inline OverlapLayout overlapLayout(Placement p, size_t srcBytes, size_t dstBytes
 constexpr Placement kPlacements[] = {Placement::InPlace, Placement::EndsOnFirstSourceBytes,
                                      Placement::StartsOnLastSourceBytes, Placement::JustBefore, Placement::JustAfter};
 
-// The warn line of a call refused because its source and destination share
-// bytes.
-inline std::string overlapWarning(const char* operation, const void* src, size_t srcBytes, const void* dst,
-                                  size_t dstBytes) {
-    const uintptr_t s = reinterpret_cast<uintptr_t>(src), d = reinterpret_cast<uintptr_t>(dst);
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "%s source bytes [0x%" PRIxPTR ", 0x%" PRIxPTR ") overlap destination bytes [0x%" PRIxPTR
-                  ", 0x%" PRIxPTR ")\n",
-                  operation, s, s + srcBytes, d, d + dstBytes);
-    return line;
+// The rows named in the warn line of a call refused because its source and
+// destination share bytes: its first rows when in place, the source's first
+// and the destination's last when the destination ends on the source's
+// first bytes, the source's last and the destination's first when it starts
+// on the source's last bytes. Each names a buffer (a plane) and one of its
+// rows.
+struct OverlapRows {
+    std::string srcFirst, srcLast, dstFirst, dstLast;
+};
+
+inline std::string overlapWarning(Placement p, const OverlapRows& rows) {
+    const std::string& src = p == Placement::StartsOnLastSourceBytes ? rows.srcLast : rows.srcFirst;
+    const std::string& dst = p == Placement::EndsOnFirstSourceBytes ? rows.dstLast : rows.dstFirst;
+    return src + " and " + dst + " share bytes\n";
 }
 
 // Calls `call(src, dst)` (a synchronous transform or conversion) over one
 // buffer for each placement of a destination of `dstBytes` bytes against a
 // source of `srcBytes` bytes, the bytes the call addresses in each. A
 // placement that shares a byte is refused with `refusal`, writes nothing and
-// logs the overlap warning of `operation`; the others write what the same
-// call writes between separate buffers holding the same bytes.
+// logs the warn line naming `rows`; the others write what the same call
+// writes between separate buffers holding the same bytes.
 template <typename Call>
-void expectOverlapRefused(const char* operation, size_t srcBytes, size_t dstBytes, size_t grain, ztError_t refusal,
+void expectOverlapRefused(const OverlapRows& rows, size_t srcBytes, size_t dstBytes, size_t grain, ztError_t refusal,
                           Call call) {
     for (Placement p : kPlacements) {
         const OverlapLayout l = overlapLayout(p, srcBytes, dstBytes, grain);
@@ -142,9 +143,7 @@ void expectOverlapRefused(const char* operation, size_t srcBytes, size_t dstByte
         std::vector<unsigned char> expected = before;
         std::vector<ztpixtest::LogLine> warnings;
         if (l.overlapping) {
-            warnings.push_back({ztlog::ztLevel_enum::warn,
-                                overlapWarning(operation, buffer.data() + l.srcOffset, srcBytes,
-                                               buffer.data() + l.dstOffset, dstBytes)});
+            warnings.push_back({ztlog::ztLevel_enum::warn, overlapWarning(p, rows)});
         } else {
             std::memcpy(expected.data() + l.dstOffset, dst.data(), dstBytes);
         }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "blit_test_util.h"
+#include "guarded_allocation.h"
 #include "surface_over.h"
 #include "host/zt_z2i_class.h"
 #include "host/zt_z2i_perf.h"
@@ -564,26 +566,26 @@ TEST(BlitPerf, RefusesDestinationsThatShareBytesWithTheSourceOrThemselves) {
         const char* message;
     };
     const Case cases[] = {
-        {"the source itself, halved", nullptr, rect(0, 0, 7, 7), "destination plane 0 overlaps source plane 0\n"},
+        {"the source itself, halved", nullptr, rect(0, 0, 7, 7), "destination plane 0 row 0 and source plane 0 row 0 share bytes\n"},
         {"RGBA8888 over the source's U plane", [&] {
              return std::make_unique<SurfaceOver>(ztg2dFormatRGBA8888, 2, 2,
                                                   ztpixtest::PlaneList{
                                                       {src->data(1) + 8, 8}});
          },
-         rect(0, 0, 1, 1), "destination plane 0 overlaps source plane 1\n"},
+         rect(0, 0, 1, 1), "destination plane 0 row 0 and source plane 1 row 1 share bytes\n"},
         {"I420 whose V plane ends in the source's luma", [&] {
              return std::make_unique<SurfaceOver>(
                  ztg2dFormatI420, 4, 4,
                  ztpixtest::PlaneList{
                      {spare.data(0), 4}, {spare.data(1), 2}, {src->data(0) + 16 * 16 - 4, 2}});
          },
-         rect(0, 0, 3, 3), "destination plane 2 overlaps source plane 0\n"},
+         rect(0, 0, 3, 3), "destination plane 2 row 0 and source plane 0 row 15 share bytes\n"},
         {"RGB888Planar whose planes 0 and 1 share bytes", [&] {
              return std::make_unique<SurfaceOver>(ztg2dFormatRGB888Planar, 4, 4,
                                                   ztpixtest::PlaneList{
                                                       {spare.data(0), 4}, {spare.data(0) + 15, 4}, {spare.data(2), 4}});
          },
-         rect(0, 0, 3, 3), "destination planes 0 and 1 overlap\n"},
+         rect(0, 0, 3, 3), "destination plane 0 row 3 and destination plane 1 row 0 share bytes\n"},
     };
     for (const Case& c : cases)
         for (ztg2dFilterBlitType f : kFilters) {
@@ -599,6 +601,45 @@ TEST(BlitPerf, RefusesDestinationsThatShareBytesWithTheSourceOrThemselves) {
             EXPECT_TRUE(src->snapshot() == srcBefore);
             EXPECT_TRUE(spare.snapshot() == spareBefore);
         }
+}
+
+// Source and destination planes side by side in the rows of one buffer
+// share no byte: the blit is carried out, writes there what it writes into
+// planes of their own, row for row, and changes no other byte.
+TEST(BlitPerf, PlanesSideBySideInTheRowsOfOneBufferAreBlitted) {
+    // Rows of 16 bytes: luma of the source, then of the destination; chroma
+    // rows of source U, destination U, source V, destination V.
+    const size_t srcAt[3] = {0, 128, 136}, dstAt[3] = {8, 132, 140}, rows[3] = {8, 4, 4}, rowBytes[3] = {8, 4, 4};
+    // The destination laid out apart.
+    const size_t apartAt[3] = {0, 64, 80}, apartStride[3] = {8, 4, 4};
+    for (ztg2dFilterBlitType f : kFilters) {
+        SCOPED_TRACE(filterName(f));
+        std::mt19937 rng(31u), sameRng(31u);
+        ztpixtest::GuardedAllocation shared(192, rng), copy(192, sameRng), apart(96, rng);
+        const auto planesAt = [](ztpixtest::GuardedAllocation& m, const size_t at[3], const size_t stride[3]) {
+            return std::make_unique<SurfaceOver>(
+                ztg2dFormatI420, 8, 8,
+                ztpixtest::PlaneList{{m.data() + at[0], static_cast<int32_t>(stride[0])},
+                                     {m.data() + at[1], static_cast<int32_t>(stride[1])},
+                                     {m.data() + at[2], static_cast<int32_t>(stride[2])}});
+        };
+        const size_t rowsOf16[3] = {16, 16, 16};
+        auto src = planesAt(shared, srcAt, rowsOf16), dst = planesAt(shared, dstAt, rowsOf16);
+        auto copySrc = planesAt(copy, srcAt, rowsOf16), apartDst = planesAt(apart, apartAt, apartStride);
+        const auto before = shared.contents();
+        auto p = perfRecord(rect(0, 0, 7, 7), rect(0, 0, 7, 7), f);
+        ztpixtest::LogCapture log(ztlog::ztLevel_enum::warn);
+        ASSERT_EQ(ztSurfaceFilterBlitPerf(dst->handle, src->handle, &p, nullptr), ztSuccess);
+        ASSERT_EQ(ztSurfaceFilterBlitPerf(apartDst->handle, copySrc->handle, &p, nullptr), ztSuccess);
+        EXPECT_TRUE(log.lines().empty());
+        std::vector<uint8_t> expected = before;
+        for (int k = 0; k < 3; ++k)
+            for (size_t r = 0; r < rows[k]; ++r)
+                std::memcpy(expected.data() + dstAt[k] + 16 * r, apart.data() + apartAt[k] + apartStride[k] * r,
+                            rowBytes[k]);
+        EXPECT_TRUE(shared.contents() == expected);
+        EXPECT_EQ(shared.guardHit(), "");
+    }
 }
 
 TEST(BlitPerf, TheOperationRefusesMissingArgumentsAndUnusableSurfaces) {

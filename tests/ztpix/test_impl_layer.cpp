@@ -457,7 +457,8 @@ TEST(ImplLayerAdmission, EveryOperationRefusesAWrittenSurfaceWhosePlanesShareByt
     // its own.
     ztpixtest::SurfaceOver shared(ztg2dFormatYV12, 8, 8, {{m, 8}, {m + 64, 4}, {m + 64, 4}});
     ztpixtest::SurfaceOver source(ztg2dFormatI420, 8, 8, {{m + 128, 8}, {m + 192, 4}, {m + 208, 4}});
-    const std::vector<ztpixtest::LogLine> said = {{ztlog::ztLevel_enum::warn, "destination planes 1 and 2 overlap\n"}};
+    const std::vector<ztpixtest::LogLine> said = {
+        {ztlog::ztLevel_enum::warn, "destination plane 1 row 0 and destination plane 2 row 0 share bytes\n"}};
     for (const OpCase& c : operations()) {
         for (bool async : {false, true}) {
             const std::string what = std::string(c.name) + (async ? "Async" : "");

@@ -2,6 +2,7 @@
 // functions, against a reference written as plain loops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "plain_transform_test_util.h"
 #include "zt_z2i_types.h"
+#include "ztpix_log_capture.h"
 
 namespace {
 
@@ -346,10 +348,11 @@ TEST(TransposeMirror, StepsOfPartPixelsAreRefusedBut8uC1And8uC3TakeAnyByte) {
 
 // Work items would read pixels that others write: a destination sharing a
 // byte with the source is refused, mirror and square transpose in place
-// included. The bytes compared are those the kernels address: rows whole
-// pixels apart, the last row only as long as the image, so a destination
-// may start right after the last pixel of the source. The 16- and 32-bit
-// forms keep their pointers aligned and overlap by one element.
+// included, and the warn line names the rows that meet. The bytes compared
+// are those the kernels address: rows whole pixels apart, the last row only
+// as long as the image, so a destination may start right after the last
+// pixel of the source. The 16- and 32-bit forms keep their pointers aligned
+// and overlap by one element.
 TEST(TransposeMirror, OverlappingBuffersAreRefusedAndAdjacentOnesTransformed) {
     struct Case {
         const char* form;
@@ -382,11 +385,72 @@ TEST(TransposeMirror, OverlappingBuffersAreRefusedAndAdjacentOnesTransformed) {
         };
         const size_t srcBytes = used(c.height, c.width, c.srcStep);
         const size_t dstBytes = f.transpose ? used(c.width, c.height, c.dstStep) : used(c.height, c.width, c.dstStep);
-        zttest::expectOverlapRefused(f.transpose ? "transpose" : "mirror", srcBytes, dstBytes, c.grain,
+        const std::string op = f.transpose ? "transpose source row " : "mirror source row ";
+        const int dstRows = f.transpose ? c.width : c.height;
+        const zttest::OverlapRows rows{op + "0", op + std::to_string(c.height - 1), "destination row 0",
+                                       "destination row " + std::to_string(dstRows - 1)};
+        zttest::expectOverlapRefused(rows, srcBytes, dstBytes, c.grain,
                                      ztErrorInvalidParameter, [&](void* src, void* dst) {
                                          return f.sync(src, c.srcStep, dst, c.dstStep, ztg2dSize{c.width, c.height},
                                                        c.selector, nullptr);
                                      });
+    }
+}
+
+// Images side by side in the rows of one buffer share no byte: an image in
+// the left half of rows of 16 bytes, transformed into the right half, is
+// carried out; the left half is read as it was and stays so, and no byte
+// outside the destination's pixels changes. A destination that starts on
+// the last element of the source's first row is refused, naming the rows.
+TEST(TransposeMirror, SideBySideImagesInOneBufferAreTransformed) {
+    struct Case {
+        const char* form;
+        int selector;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"ztSurfaceMirror8uC1", VERTICAL_AXIS, 8, 4},   {"ztSurfaceMirror8uC1", BOTH_AXIS, 8, 4},
+        {"ztSurfaceMirror8uC1", HORIZONTAL_AXIS, 8, 4}, {"ztSurfaceMirror8uC3", BOTH_AXIS, 2, 3},
+        {"ztSurfaceMirror16uC1", VERTICAL_AXIS, 4, 4},  {"ztSurfaceTranspose8uC1", TRANS_MAIN_DIAGONAL, 4, 4},
+        {"ztSurfaceTranspose32uC1", TRANS_NEGATIVE_DIAGONAL, 2, 2},
+    };
+    constexpr int32_t kStep = 16;
+    constexpr size_t kRight = 8;  // the destination's offset
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + " selector " + std::to_string(c.selector));
+        const PlainForm& f = form(c.form);
+        const int dstRows = f.transpose ? c.width : c.height, dstCols = f.transpose ? c.height : c.width;
+        const Geometry s{c.height, c.width, kStep}, d{dstRows, dstCols, kStep};
+        GuardedBuffer buffer(static_cast<size_t>(kStep) * std::max(c.height, dstRows));
+        fillPattern(buffer.data(), buffer.size());
+        const std::vector<unsigned char> before = buffer.contents();
+        // The destination's pixels from the reference; every other byte as before.
+        const std::vector<unsigned char> pixels = expectedDestination(f, c.selector, before, s, d);
+        std::vector<unsigned char> expected = before;
+        for (int i = 0; i < dstRows; ++i)
+            for (size_t j = 0; j < static_cast<size_t>(dstCols) * f.pixelBytes; ++j)
+                expected[kRight + static_cast<size_t>(i) * kStep + j] = pixels[static_cast<size_t>(i) * kStep + j];
+        ztpixtest::LogCapture log;
+        ASSERT_EQ(f.sync(buffer.data(), kStep, buffer.data() + kRight, kStep, ztg2dSize{c.width, c.height},
+                         c.selector, nullptr),
+                  ztSuccess);
+        EXPECT_EQ(buffer.contents(), expected);
+        EXPECT_EQ(buffer.guardHit(), "");
+        EXPECT_TRUE(log.lines().empty());
+
+        // A destination starting on the last element of the source's first
+        // row.
+        const size_t grain = f.pixelBytes == 3 ? 1 : f.pixelBytes;
+        const size_t onLast = static_cast<size_t>(c.width) * f.pixelBytes - grain;
+        const std::string op = f.transpose ? "transpose" : "mirror";
+        const std::vector<ztpixtest::LogLine> said = {
+            {ztlog::ztLevel_enum::warn, op + " source row 0 and destination row 0 share bytes\n"}};
+        ztpixtest::LogCapture refusal;
+        EXPECT_EQ(f.sync(buffer.data(), kStep, buffer.data() + onLast, kStep, ztg2dSize{c.width, c.height},
+                         c.selector, nullptr),
+                  ztErrorInvalidParameter);
+        EXPECT_EQ(refusal.lines(), said);
+        EXPECT_EQ(buffer.contents(), expected);
     }
 }
 

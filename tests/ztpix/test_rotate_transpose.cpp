@@ -284,24 +284,24 @@ TEST(SurfaceTurn, RefusesUnfitDestinations) {
         {"transposition into a destination two rows short", 43, 4, 2, kTranspose, ownDest<43, 2, 2>,
          "destination size 2x2 is not the 2x4 of the turned source\n"},
         {"rotation into itself", 0, 4, 4, 1, [](Surface& src, Surface&, Dest& d) { d.self = src.handle(); },
-         "destination plane 0 overlaps source plane 0\n"},
+         "destination plane 0 row 0 and source plane 0 row 0 share bytes\n"},
         {"transposition into a second surface over the same planes", 38, 4, 4, kTranspose,
          [](Surface& src, Surface&, Dest& d) {
              d.over.reset(new SurfaceOver(38, 4, 4, {{src.data(0), src.stride(0)}, {src.data(1), src.stride(1)}}));
          },
-         "destination plane 0 overlaps source plane 0\n"},
+         "destination plane 0 row 0 and source plane 0 row 0 share bytes\n"},
         {"destination chroma plane inside the source's luma", 36, 4, 4, 2,
          [](Surface& src, Surface& spare, Dest& d) {
              d.over.reset(new SurfaceOver(
                  36, 4, 4, {{spare.data(0), spare.stride(0)}, {src.data(0) + 2, 2}, {spare.data(2), spare.stride(2)}}));
          },
-         "destination plane 1 overlaps source plane 0\n"},
+         "destination plane 1 row 0 and source plane 0 row 0 share bytes\n"},
         {"destination chroma planes over each other", 35, 4, 4, kTranspose,
          [](Surface&, Surface& spare, Dest& d) {
              d.over.reset(new SurfaceOver(
                  35, 4, 4, {{spare.data(0), spare.stride(0)}, {spare.data(1), spare.stride(1)}, {spare.data(1), spare.stride(1)}}));
          },
-         "destination planes 1 and 2 overlap\n"},
+         "destination plane 1 row 0 and destination plane 2 row 0 share bytes\n"},
         {"destination stride not a whole number of pixels", 15, 4, 2, 1,
          [](Surface&, Surface& spare, Dest& d) { d.over.reset(new SurfaceOver(15, 2, 4, {{spare.data(0), 10}})); },
          "destination plane 0 stride 10 is not a multiple of 4 bytes\n"},
@@ -373,6 +373,63 @@ std::unique_ptr<Resized> resized(const Surface& planes, int format, int w, int h
 
 // 4:2:0 layouts need an even width and height: their chroma planes are
 // moved at half size. Odd sizes are refused before anything is queued.
+// Source and destination planes side by side in the rows of one buffer
+// share no byte: the turn is carried out, every element lands where the
+// plain loop puts it, and no other byte changes.
+TEST(SurfaceTurn, PlanesSideBySideInTheRowsOfOneBufferAreTurned) {
+    struct Case {
+        const char* what;
+        int format, op, w, h;
+        int32_t stride;
+        size_t srcAt[3], dstAt[3], bytes;
+    };
+    const Case cases[] = {
+        {"RGBA8888 4x4 by 180 degrees, halves of rows of 32", 0, 2, 4, 4, 32, {0}, {16}, 128},
+        {"RGBA8888 4x2 by 90 degrees, halves of rows of 32", 0, 1, 4, 2, 32, {0}, {16}, 128},
+        {"I420 4x4 transposed, all planes side by side in rows of 8", 36, kTranspose, 4, 4, 8, {0, 32, 36},
+         {4, 34, 38}, 48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::mt19937 rng(41u);
+        GuardedAllocation mem(c.bytes, rng);
+        const Planes P = planesOf(c.format);
+        const int tw = turnsSides(c.op) ? c.h : c.w, th = turnsSides(c.op) ? c.w : c.h;
+        ztg2dSurfResourceDesc s = multiPlane(c.format, c.w, c.h), d = multiPlane(c.format, tw, th);
+        for (int k = 0; k < P.count; ++k) {
+            s.planeBuffer[k] = mem.data() + c.srcAt[k];
+            d.planeBuffer[k] = mem.data() + c.dstAt[k];
+            s.planeStride[k] = d.planeStride[k] = c.stride;
+        }
+        ztg2dSurface_t src = nullptr, dst = nullptr;
+        ASSERT_EQ(ztSurfaceCreate(&src, &s), ztSuccess);
+        ASSERT_EQ(ztSurfaceCreate(&dst, &d), ztSuccess);
+        const std::vector<uint8_t> before = mem.contents();
+        std::vector<uint8_t> expected = before;
+        for (int k = 0; k < P.count; ++k) {
+            const int pw = k > 0 && P.halved ? c.w / 2 : c.w, ph = k > 0 && P.halved ? c.h / 2 : c.h;
+            for (int r = 0; r < ph; ++r)
+                for (int col = 0; col < pw; ++col) {
+                    int row, to;
+                    landing(c.op, r, col, pw, ph, row, to);
+                    std::memcpy(expected.data() + c.dstAt[k] + static_cast<size_t>(row) * c.stride + to * P.bytes[k],
+                                before.data() + c.srcAt[k] + static_cast<size_t>(r) * c.stride + col * P.bytes[k],
+                                P.bytes[k]);
+                }
+        }
+        ztpixtest::LogCapture log(ztlog::ztLevel_enum::warn);
+        const ztError_t status = c.op == kTranspose
+                                     ? ztSurfaceTranspose(dst, src, nullptr)
+                                     : ztSurfaceRotate(dst, src, static_cast<ztg2dRotation>(c.op), nullptr);
+        EXPECT_EQ(status, ztSuccess);
+        EXPECT_TRUE(log.lines().empty());
+        EXPECT_TRUE(mem.contents() == expected);
+        EXPECT_EQ(mem.guardHit(), "");
+        ztSurfaceDestroy(src);
+        ztSurfaceDestroy(dst);
+    }
+}
+
 TEST(SurfaceTurn, RefusesOdd420Sizes) {
     for (int format : {35, 36, 37, 38, 41, 42, 43}) {
         for (const Size s : {Size{3, 4}, Size{4, 3}, Size{5, 5}}) {

@@ -158,9 +158,15 @@ TEST(SurfaceAdmission, RefusalsWriteNothingAndSayWhyOnce) {
         {"size of the unforced layout with forceStepValue", Side::Destination, single(NV12, 16, 8, 192, 1),
          "destination plane 1 ends 576 bytes into the buffer, past its size of 192 bytes\n"},
         {"chroma planes at one address", Side::Destination, planes(YV12, 8, 8, {0, 0x100, 0x100}, {8, 4, 4}),
-         "destination planes 1 and 2 overlap\n"},
+         "destination plane 1 row 0 and destination plane 2 row 0 share bytes\n"},
         {"chroma plane over the last luma row", Side::Destination, planes(NV12, 8, 8, {0, 56}, {8, 8}),
-         "destination planes 0 and 1 overlap\n"},
+         "destination plane 0 row 7 and destination plane 1 row 0 share bytes\n"},
+        {"I420 chroma side by side, V one byte into U's rows", Side::Destination,
+         planes(I420, 16, 8, {0, 128, 135}, {16, 16, 16}),
+         "destination plane 1 row 0 and destination plane 2 row 0 share bytes\n"},
+        {"NV12 chroma rows 48 apart in luma rows of 32 reach luma row 2", Side::Destination,
+         planes(NV12, 16, 8, {0, 16}, {32, 48}),
+         "destination plane 0 row 2 and destination plane 1 row 1 share bytes\n"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,6 +237,63 @@ TEST(SurfaceAdmission, SizeZeroOrLargeEnoughChangesNothing) {
         EXPECT_TRUE(log.lines().empty());
         EXPECT_FALSE(placedArena.contents() == before) << "the fill wrote nothing";
         EXPECT_TRUE(placedArena.contents() == referenceArena.contents());
+    }
+}
+
+// The planes of a written surface may lie wherever no two share a byte:
+// chroma planes side by side in the rows of one buffer, or chroma rows in
+// the padding of longer luma rows at another pitch. A fill and a blit write
+// there the samples they write into planes laid out apart, row for row, and
+// no other byte.
+TEST(SurfaceAdmission, PlanesSharingNoByteAreWrittenWhereverTheirRowsLie) {
+    const int I420 = ztg2dFormatI420, YV12 = ztg2dFormatYV12, NV12 = ztg2dFormatNV12;
+    struct Case {
+        const char* what;
+        Desc interleaved, apart;
+        uint32_t rowBytes[3], rows[3];
+    };
+    const Case cases[] = {
+        {"I420, V 8 bytes after U, all of stride 16", planes(I420, 16, 8, {0, 128, 136}, {16, 16, 16}),
+         planes(I420, 16, 8, {0, 128, 160}, {16, 8, 8}), {16, 8, 8}, {8, 4, 4}},
+        {"YV12, chroma in the padding of luma rows of 32", planes(YV12, 16, 8, {0, 16, 24}, {32, 32, 32}),
+         planes(YV12, 16, 8, {0, 128, 160}, {16, 8, 8}), {16, 8, 8}, {8, 4, 4}},
+        {"NV12, chroma rows 64 apart in luma rows of 32", planes(NV12, 16, 8, {0, 16}, {32, 64}),
+         planes(NV12, 16, 8, {0, 128}, {16, 16}), {16, 16, 0}, {8, 4, 0}},
+    };
+    const Desc source = planes(ztg2dFormatRGBA8888, 16, 8, {kGoodDest}, {64});
+    for (const Case& c : cases) {
+        for (bool blit : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (blit ? ", blit" : ", fill"));
+            Arena interleavedArena(13u), apartArena(13u);
+            Arena::Surface interleaved, apart, src, apartSrc;
+            interleavedArena.create(interleaved, c.interleaved);
+            apartArena.create(apart, c.apart);
+            interleavedArena.create(src, source);
+            apartArena.create(apartSrc, source);
+            const auto before = interleavedArena.contents();
+            const auto write = [&](ztg2dSurface_t dst, ztg2dSurface_t from) {
+                if (!blit) return fillWhole(dst, c.interleaved);
+                ztg2dSurfFilterBlitParamDesc p{};
+                p.dstRectangle = p.dstSubRectangle = p.srcRectangle = whole(16, 8);
+                p.blend = ztg2dBlendNone;
+                p.filterType = FILTER_BLIT_NEAREST;
+                return ztSurfaceFilterBlit(dst, from, &p, nullptr);
+            };
+            LogCapture log(ztlog::ztLevel_enum::warn);
+            ASSERT_EQ(write(interleaved.handle, src.handle), ztSuccess);
+            ASSERT_EQ(write(apart.handle, apartSrc.handle), ztSuccess);
+            EXPECT_TRUE(log.lines().empty());
+            // Every row of every plane as written apart; every other byte as before.
+            const auto written = apartArena.contents();
+            auto expected = before;
+            for (int p = 0; p < 3; ++p)
+                for (uint32_t r = 0; r < c.rows[p]; ++r)
+                    std::memcpy(expected.data() + c.interleaved.offset[p] + r * c.interleaved.stride[p],
+                                written.data() + c.apart.offset[p] + r * c.apart.stride[p], c.rowBytes[p]);
+            EXPECT_FALSE(expected == before) << "nothing written";
+            EXPECT_TRUE(interleavedArena.contents() == expected);
+            EXPECT_EQ(interleavedArena.guardHit(), "");
+        }
     }
 }
 

@@ -248,7 +248,8 @@ TEST(TiledConversion, InvalidArgumentsAreRefusedWithoutQueueingOrWaiting) {
 }
 
 // Work items would read tiles that others overwrite: a destination sharing
-// a byte with the source, in place included, is refused. Without padding
+// a byte with the source, in place included, is refused; the warn line
+// names the source tile row and the destination row that meet. Without padding
 // and with heights that are multiples of 8 (4 with luma only) the
 // conversion addresses every byte tiledBytes counts, so the placements
 // overlap by exactly one byte or touch.
@@ -258,24 +259,27 @@ TEST(TiledConversion, OverlappingBuffersAreRefusedAndAdjacentOnesConverted) {
         ztg2dFormatTiled srcFormat;
         ztg2dFormat dstFormat;
         uint32_t width, height;
+        const char* srcLast;  // the last tile row read
+        const char* dstLast;  // the last row written
     };
     const Case cases[] = {
-        {"NV12 to NV12", ztg2dFormatTiledNV12, ztg2dFormatNV12, 8, 8},
-        {"NV12 to I420", ztg2dFormatTiledNV12, ztg2dFormatI420, 12, 8},
-        {"NV12 to format 0: luma only", ztg2dFormatTiledNV12, ztg2dFormatRGBA8888, 8, 4},
-        {"P010 to I010", ztg2dFormatTiledP010, ztg2dFormatI010, 8, 8},
-        {"P010 to P010", ztg2dFormatTiledP010, ztg2dFormatP010LSB, 4, 8},
+        {"NV12 to NV12", ztg2dFormatTiledNV12, ztg2dFormatNV12, 8, 8, "chroma tile row 0", "chroma row 3"},
+        {"NV12 to I420", ztg2dFormatTiledNV12, ztg2dFormatI420, 12, 8, "chroma tile row 0", "V row 3"},
+        {"NV12 to format 0: luma only", ztg2dFormatTiledNV12, ztg2dFormatRGBA8888, 8, 4, "luma tile row 0",
+         "luma row 3"},
+        {"P010 to I010", ztg2dFormatTiledP010, ztg2dFormatI010, 8, 8, "chroma tile row 0", "V row 3"},
+        {"P010 to P010", ztg2dFormatTiledP010, ztg2dFormatP010LSB, 4, 8, "chroma tile row 0", "chroma row 3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         uint64_t srcBytes = 0, dstBytes = 0;
         zttest::tiledBytes(c.height, c.width, c.height, c.width, c.srcFormat != ztg2dFormatTiledNV12, c.dstFormat,
                            srcBytes, dstBytes);
-        zttest::expectOverlapRefused("tiled conversion", srcBytes, dstBytes, 1, ztErrorInvalidValue,
-                                     [&](void* src, void* dst) {
-                                         return ztSurfaceConvertFromTiled(src, 0, 0, c.srcFormat, dst, 0, c.dstFormat,
-                                                                          c.width, c.height, nullptr);
-                                     });
+        const std::string in = "tiled conversion source ", out = "destination ";
+        const zttest::OverlapRows rows{in + "luma tile row 0", in + c.srcLast, out + "luma row 0", out + c.dstLast};
+        zttest::expectOverlapRefused(rows, srcBytes, dstBytes, 1, ztErrorInvalidValue, [&](void* src, void* dst) {
+            return ztSurfaceConvertFromTiled(src, 0, 0, c.srcFormat, dst, 0, c.dstFormat, c.width, c.height, nullptr);
+        });
     }
 }
 

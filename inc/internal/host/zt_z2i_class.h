@@ -231,5 +231,3 @@ ztError_t AdmitSurface(const ztg2dSurfaceBase& surface, SurfaceRole role);
 #define ZT_Z2I_MSG_PLANE_ADDRESS "%s plane %d address %p is not a multiple of %u bytes\n"
 #define ZT_Z2I_MSG_PLANE_STRIDE_GRAIN "%s plane %d stride %d is not a multiple of %u bytes\n"
 #define ZT_Z2I_MSG_PLANE_STRIDE_SHORT "%s plane %d stride %d is shorter than its row of %lld bytes\n"
-#define ZT_Z2I_MSG_PLANES_OVERLAP "%s planes %d and %d overlap\n"
-#define ZT_Z2I_MSG_PLANE_OVERLAPS_SOURCE "destination plane %d overlaps source plane %d\n"

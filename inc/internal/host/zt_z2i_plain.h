@@ -7,6 +7,7 @@
 #include "ztruntime.h"
 #include "zt_z2i_types.h"
 #include "device/zt_z2i_plain.h"
+#include "host/zt_z2i_byte_range.h"
 
 namespace ztg2d {
 
@@ -21,13 +22,19 @@ ztError_t launchPlainTransform(PlainTransformOp op, const T* src, int32_t srcSte
 ztError_t launchPlainTransformC3(PlainTransformOp op, const unsigned char* src, int32_t srcStep, unsigned char* dst,
                                  int32_t dstStep, int32_t width, int32_t height, ztStream_t stream);
 
+// The rows of bytes a tiled conversion reads from `src` and writes to `dst`.
+struct TiledRegions {
+    NamedRegion src[4], dst[5];
+    int srcCount = 0, dstCount = 0;
+};
+
 // True when every source and destination offset of the conversion fits in
-// 32 bits (the kernel forms them in unsigned 32-bit arithmetic). `srcBytes`
-// and `dstBytes` receive the bytes from each buffer's start to the end of
-// the last byte the kernel addresses there (0 for an empty image).
+// 32 bits (the kernel forms them in unsigned 32-bit arithmetic). `regions`
+// receives the rows the kernel addresses in each buffer (none for an empty
+// image).
 bool tiledOffsetsFit(uint32_t srcPaddingWidth, uint32_t srcPaddingHeight, ztg2dFormatTiled srcFormat,
-                     uint32_t dstPadding, ztg2dFormat dstFormat, uint32_t width, uint32_t height,
-                     uint64_t& srcBytes, uint64_t& dstBytes);
+                     uint32_t dstPadding, ztg2dFormat dstFormat, uint32_t width, uint32_t height, const void* src,
+                     const void* dst, TiledRegions& regions);
 
 // Queues ConvertTiled2LinearKernel on `stream`, one work item per luma
 // sample; returns the runtime's status of the launch.
