@@ -318,7 +318,7 @@ TEST(TransposeMirror, StepsOfPartPixelsAreRefusedBut8uC1And8uC3TakeAnyByte) {
         const Geometry s{2, 2, c.srcStep}, d{2, 2, c.dstStep};
         GuardedBuffer src(s.bytes()), dst(d.bytes());
         fillPattern(src.data(), src.size());
-        const int selector = f.transpose ? TRANS_MAIN_DIAGONAL : BOTH_AXIS;
+        const int selector = f.transpose ? static_cast<int>(TRANS_MAIN_DIAGONAL) : static_cast<int>(BOTH_AXIS);
         ztpixtest::LogCapture log(ztlog::ztLevel_enum::warn);
         const ztError_t status = f.sync(src.data(), c.srcStep, dst.data(), c.dstStep, ztg2dSize{2, 2}, selector, nullptr);
         EXPECT_EQ(dst.guardHit(), "");
