@@ -110,12 +110,17 @@ bool floatPlanesAligned(const ztg2dSurfaceBase& dst) {
     return true;
 }
 
-// The bytes the normalising writer stores floats into in each plane of a
+// The rows the normalising writer stores floats into in each plane of a
 // destination: each element of the format's own layout (`unit` bytes)
 // becomes a record of floats at the same element index, one float per
-// component of a packed or three-byte pixel and one otherwise.
-PlaneRanges floatRanges(const channelDescription& dst) {
-    PlaneRanges r;
+// component of a packed or three-byte pixel and one otherwise, so the rows
+// of a plane and their stride grow by the record's bytes over the element's.
+struct FloatPlanes {
+    StridedRegion plane[3];
+};
+
+FloatPlanes floatPlanes(const channelDescription& dst) {
+    FloatPlanes r;
     if (!hasFloatLayout(dst.format)) return r;
     const pixel::FormatDesc& d = *pixel::formatDesc(dst.format);
     int channel[4];
@@ -124,10 +129,35 @@ PlaneRanges floatRanges(const channelDescription& dst) {
     for (const pixel::Sample& s : d.comp) {
         if (s.unit == 0) continue;
         const uint64_t record = floats != 0 ? floats : s.unit == 3 ? 3 : 1;
-        const uint64_t elements = planeExtent(dst, s.plane) / s.unit;
-        r.plane[s.plane] = bytesFrom(dst.buffer[s.plane], elements * record * sizeof(float));
+        const uint64_t scale = record * sizeof(float) / s.unit;
+        StridedRegion rows = planeRegion(dst, s.plane);
+        rows.pitch *= scale;
+        rows.rowBytes *= scale;
+        r.plane[s.plane] = rows;
     }
     return r;
+}
+
+// The bytes from the first float of each plane to the last.
+PlaneRanges floatRanges(const channelDescription& dst) {
+    const FloatPlanes floats = floatPlanes(dst);
+    PlaneRanges r;
+    for (int p = 0; p < 3; ++p) r.plane[p] = span(floats.plane[p]);
+    return r;
+}
+
+// True when no two planes of a normalising destination have float rows
+// that share a byte: their work items would write the same bytes. The
+// floats of planes that share no byte as pixels may still meet (planes
+// side by side in the rows of one buffer, planes packed back to back).
+bool floatPlanesApart(const ztg2dSurfaceBase& dst) {
+    const FloatPlanes floats = floatPlanes(dst.getChannel());
+    for (int i = 1; i < 3; ++i)
+        for (int j = 0; j < i; ++j)
+            if (sharesBytes(namedRegion(floats.plane[j], "destination floats of plane %d", j),
+                            namedRegion(floats.plane[i], "destination floats of plane %d", i)))
+                return false;
+    return true;
 }
 
 // True when the floats a normalising blit may write into `dst` lie within
@@ -186,6 +216,7 @@ ztError_t normalizingBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSu
     if (status != ztSuccess) return status;
     if (!floatPlanesAligned(*dest)) return ztErrorInvalidValue;
     if (!floatsWithinDeclaredSize(*dest)) return ztErrorInvalidValue;
+    if (!floatPlanesApart(*dest)) return ztErrorInvalidValue;
     // The warning comes before the region is fixed: an empty region still
     // reports the blend.
     if (p.blend != ztg2dBlendNone)

@@ -260,6 +260,73 @@ TEST(BlitNormalize, FloatsPastADeclaredSizeAreRefused) {
     }
 }
 
+// Planes that share no byte as pixels may share bytes as floats, which grow
+// by the record over the sample: planes back to back, or side by side in
+// the rows of one buffer. Such a destination is refused before anything is
+// written; planes whose floats lie apart are written.
+TEST(BlitNormalize, FloatPlanesSharingBytesAreRefused) {
+    struct Case {
+        const char* what;
+        ztg2dFormat format;
+        uint32_t width, height;
+        uint32_t offset[3];  // plane starts in the buffer
+        int32_t stride[3];
+        const char* message;  // nullptr: written
+    } cases[] = {
+        {"RGB888Planar planes back to back", ztg2dFormatRGB888Planar, 8, 8, {0, 64, 128}, {8, 8, 8},
+         "destination floats of plane 0 row 2 and destination floats of plane 1 row 0 share bytes\n"},
+        {"RGB888Planar planes a float plane apart", ztg2dFormatRGB888Planar, 8, 8, {0, 256, 512}, {8, 8, 8},
+         nullptr},
+        {"I420, U and V side by side in rows of 16", ztg2dFormatI420, 16, 4, {0, 256, 264}, {16, 16, 16},
+         "destination floats of plane 1 row 0 and destination floats of plane 2 row 0 share bytes\n"},
+        {"I420, U and V in rows of their own", ztg2dFormatI420, 16, 4, {0, 256, 384}, {16, 16, 16}, nullptr},
+    };
+    const size_t bytes = 1024;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSurface src(ztg2dFormatBGRA8888, c.width, c.height, 8, 0, 0x66);
+        ztpixtest::GuardedAllocation buffer(bytes, ztpixtest::Guards{64, 64, 0xC3, true},
+                                            ztpixtest::MemoryKind::Device);
+        ztg2dSurfResourceDesc d{};
+        d.resType = ztResTypeMultiPlane;
+        d.width = c.width;
+        d.height = c.height;
+        d.format = c.format;
+        d.tiling = ztg2dTilingLinear;
+        for (int i = 0; i < 3; ++i) {
+            d.planeBuffer[i] = buffer.data() + c.offset[i];
+            d.planeStride[i] = c.stride[i];
+        }
+        ztg2dSurface_t dst = nullptr;
+        ASSERT_EQ(ztSurfaceCreate(&dst, &d), ztSuccess);
+        const std::vector<uint8_t> before = buffer.contents();
+        auto p = blitRecord(rect(0, 0, c.width - 1, c.height - 1), rect(0, 0, c.width - 1, c.height - 1),
+                            FILTER_BLIT_NEAREST);
+        ztpixtest::LogCapture log(ztlog::ztLevel_enum::warn);
+        const ztError_t status = ztSurfaceFilterBlitNormalize(dst, src.handle(), &p, const_cast<float*>(kMean),
+                                                              const_cast<float*>(kStd), nullptr);
+        EXPECT_EQ(buffer.guardHit(), "");
+        if (c.message != nullptr) {
+            EXPECT_EQ(status, ztErrorInvalidValue);
+            EXPECT_TRUE(buffer.contents() == before) << "a refused blit wrote";
+            const std::vector<ztpixtest::LogLine> expected = {{ztlog::ztLevel_enum::warn, c.message}};
+            EXPECT_EQ(log.lines(), expected);
+        } else {
+            EXPECT_EQ(status, ztSuccess);
+            EXPECT_TRUE(log.lines().empty());
+            // The last float of plane 2, from grey 0x66: B of RGB888Planar,
+            // or V (128) of I420.
+            const bool i420 = c.format == ztg2dFormatI420;
+            const uint32_t rows = i420 ? c.height / 2 : c.height, cols = i420 ? c.width / 2 : c.width;
+            float last = 0;
+            std::memcpy(&last, buffer.data() + c.offset[2] + sizeof(float) * ((rows - 1) * c.stride[2] + cols - 1),
+                        sizeof(float));
+            EXPECT_EQ(last, normalized(unitOf(i420 ? 128 : 0x66, 8), 2));
+        }
+        ztSurfaceDestroy(dst);
+    }
+}
+
 // The destination planes hold floats: a blend that reads the destination
 // sees an empty (transparent black) one, not the floats' bytes taken as
 // pixels, which other work items write.

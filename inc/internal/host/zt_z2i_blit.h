@@ -74,11 +74,12 @@ __attribute__((visibility("hidden"))) ztError_t checkAndPrepareBlit(ztg2dSurface
                                                                    ztg2dSurfFilterBlitParamDesc* pParamDesc,
                                                                    ztg2dSurfFilterBlitParamDesc& p, BlitArguments& a);
 
-// Bytes from the start of plane p of a surface to the end of the samples
-// of its last row.
-inline size_t planeExtent(const channelDescription& cd, int p) {
+// The rows of plane p of a surface that the pixel readers and writers
+// address: each as long as the samples of a row, a stride apart (none for a
+// plane the format does not use).
+inline StridedRegion planeRegion(const channelDescription& cd, int p) {
     const pixel::FormatDesc* d = pixel::formatDesc(cd.format);
-    if (!d || cd.width <= 0 || cd.height <= 0 || cd.stride[p] <= 0) return 0;
+    if (!d || cd.width <= 0 || cd.height <= 0 || cd.stride[p] <= 0) return StridedRegion{};
     uint32_t rows = 0, rowBytes = 0;
     for (const pixel::Sample& s : d->comp) {
         if (s.plane != p || s.unit == 0) continue;
@@ -86,7 +87,14 @@ inline size_t planeExtent(const channelDescription& cd, int p) {
         rows = std::max(rows, ((uint32_t)cd.height + (1u << s.ys) - 1u) >> s.ys);
         rowBytes = std::max(rowBytes, cols * s.unit);
     }
-    return rows == 0 ? 0 : (size_t)(rows - 1) * (size_t)cd.stride[p] + rowBytes;
+    return stridedRegion(cd.buffer[p], (uint64_t)cd.stride[p], rowBytes, rows);
+}
+
+// Bytes from the start of plane p of a surface to the end of the samples
+// of its last row.
+inline size_t planeExtent(const channelDescription& cd, int p) {
+    const ByteRange r = span(planeRegion(cd, p));
+    return (size_t)(r.end - r.begin);
 }
 
 // The bytes of the three planes of a view that an operation addresses.
