@@ -816,7 +816,9 @@ ZTPIX_API ztError_t ztSurfaceBlitROIAsync(ztg2dSurface_t dstsurfaceObject, ztg2d
 // non-zero `size` is refused when the float planes of the whole surface
 // would end past it (logged with both figures); with `size` 0, and for
 // multi-plane destinations, the float extent is the caller's duty: the
-// library checks only the byte layout. The whole region is
+// library checks only the byte layout. Planes whose floats would share a
+// byte (planes back to back as pixels, or side by side in the rows of one
+// buffer) are refused, the rows that meet logged. The whole region is
 // written pixel by pixel from the generic samplers (sources of formats 22,
 // 23 and 44 to 49 sample as transparent black); I420 and NV12 chroma comes
 // from the top-left pixel of each 2 x 2 block.
@@ -829,8 +831,8 @@ ZTPIX_API ztError_t ztSurfaceBlitROIAsync(ztg2dSurface_t dstsurfaceObject, ztg2d
 // from a copy taken in stream order. Waits, in the synchronous form, for
 // the device.
 // Statuses as for the blits, and ztErrorInvalidValue for a null mean or
-// std, a float plane not on a 4-byte boundary, or floats ending past a
-// declared `size`.
+// std, a float plane not on a 4-byte boundary, float planes sharing a
+// byte, or floats ending past a declared `size`.
 ZTPIX_API ztError_t ztSurfaceFilterBlitNormalize(ztg2dSurface_t dstsurfaceObject, ztg2dSurface_t srcsurfaceObject,
                                                  ztg2dSurfFilterBlitParamDesc* pParamDesc, float* mean, float* std,
                                                  ztStream_t stream);
