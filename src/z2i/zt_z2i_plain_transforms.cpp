@@ -6,6 +6,7 @@
 #include "zt_device.h"
 #include "host/zt_z2i_byte_range.h"
 #include "host/zt_z2i_functions_internal.h"
+#include "host/zt_z2i_log.h"
 #include "host/zt_z2i_plain.h"
 
 namespace ztg2d {
@@ -19,20 +20,38 @@ namespace {
 // every unit offset, in bytes for 3-byte pixels, below 2^32. An empty image
 // writes nothing and only needs non-negative values. `src` and `dst` receive
 // the bytes the kernel addresses (none for an empty image): the last row only
-// as long as the image.
-bool plainGeometryValid(const void* pSrc, int32_t srcStep, const void* pDst, int32_t dstStep, ztg2dSize size,
-                        bool transpose, unsigned unitBytes, ByteRange& src, ByteRange& dst) {
-    if (srcStep < 0 || dstStep < 0 || size.width < 0 || size.height < 0) return false;
+// as long as the image. A refusal logs one line naming the operation.
+bool plainGeometryValid(const char* operation, const void* pSrc, int32_t srcStep, const void* pDst, int32_t dstStep,
+                        ztg2dSize size, bool transpose, unsigned unitBytes, ByteRange& src, ByteRange& dst) {
+    if (srcStep < 0 || dstStep < 0 || size.width < 0 || size.height < 0) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "%s: steps %d, %d and size %dx%d must not be negative\n", operation,
+                   srcStep, dstStep, size.width, size.height);
+        return false;
+    }
     const uint64_t w = static_cast<uint32_t>(size.width), h = static_cast<uint32_t>(size.height);
-    if (w * h >= (uint64_t{1} << 31)) return false;
+    if (w * h >= (uint64_t{1} << 31)) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "%s: size %dx%d has 2^31 pixels or more\n", operation, size.width,
+                   size.height);
+        return false;
+    }
     if (w == 0 || h == 0) return true;
     const uint64_t pixel = unitBytes == 3 ? 3 : 1, stepUnit = unitBytes / pixel;
     const uint64_t ss = static_cast<uint32_t>(srcStep) / stepUnit, ds = static_cast<uint32_t>(dstStep) / stepUnit;
     const uint64_t dstRows = transpose ? w : h, dstCols = transpose ? h : w;
-    if (ss < w * pixel || ds < dstCols * pixel) return false;
+    if (ss < w * pixel || ds < dstCols * pixel) {
+        const bool source = ss < w * pixel;
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "%s: %s step %d is shorter than its row of %llu bytes\n", operation,
+                   source ? "source" : "destination", source ? srcStep : dstStep,
+                   static_cast<unsigned long long>((source ? w : dstCols) * unitBytes));
+        return false;
+    }
     const uint64_t lastSrc = (h - 1u) * ss + w * pixel - 1u;
     const uint64_t lastDst = (dstRows - 1u) * ds + dstCols * pixel - 1u;
-    if (lastSrc >= (uint64_t{1} << 32) || lastDst >= (uint64_t{1} << 32)) return false;
+    if (lastSrc >= (uint64_t{1} << 32) || lastDst >= (uint64_t{1} << 32)) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "%s: the %s spans 2^32 %s or more\n", operation,
+                   lastSrc >= (uint64_t{1} << 32) ? "source" : "destination", pixel == 3 ? "bytes" : "elements");
+        return false;
+    }
     src = pitchedRange(pSrc, ss * stepUnit, w * unitBytes, h);
     dst = pitchedRange(pDst, ds * stepUnit, dstCols * unitBytes, dstRows);
     return true;
@@ -56,13 +75,17 @@ int plainTransformOp(bool transpose, int selector) {
 template <unsigned PixelBytes, typename Elem>
 ztError_t plainTransform(const Elem* pSrc, int32_t SrcStep, Elem* pDst, int32_t DstStep, ztg2dSize size,
                          bool transpose, int selector, ztStream_t stream, bool isAsync) {
-    if (pSrc == nullptr || pDst == nullptr) return ztErrorInvalidParameter;
+    const char* const operation = transpose ? "transpose" : "mirror";
+    if (pSrc == nullptr || pDst == nullptr) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "%s: %s is null\n", operation, pSrc == nullptr ? "pSrc" : "pDst");
+        return ztErrorInvalidParameter;
+    }
     ByteRange src, dst;
-    if (!plainGeometryValid(pSrc, SrcStep, pDst, DstStep, size, transpose, PixelBytes, src, dst))
+    if (!plainGeometryValid(operation, pSrc, SrcStep, pDst, DstStep, size, transpose, PixelBytes, src, dst))
         return ztErrorInvalidParameter;
     // Work items would read pixels that others write.
     if (overlaps(src, dst)) {
-        logOverlap(transpose ? "transpose" : "mirror", src, dst);
+        logOverlap(operation, src, dst);
         return ztErrorInvalidParameter;
     }
     // Steps in the elements the kernels move: bytes for 3-byte pixels.
@@ -113,15 +136,30 @@ ztError_t ztSurfaceConvertFromTiledImpl(void* src, uint32_t srcPaddingWidth, uin
                                         ztg2dFormatTiled srcFormat, void* dst, uint32_t dstPadding,
                                         ztg2dFormat dstFormat, uint32_t width, uint32_t height, ztStream_t stream,
                                         bool isAsync) {
-    if (src == nullptr || dst == nullptr) return ztErrorInvalidValue;
+    const char* const operation = "tiled conversion";
+    if (src == nullptr || dst == nullptr) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "%s: %s is null\n", operation, src == nullptr ? "src" : "dst");
+        return ztErrorInvalidValue;
+    }
     // 4:2:0 chroma needs even sizes; the tile arithmetic a padded width of
     // whole tiles.
-    if (width % 2u != 0 || height % 2u != 0 || (uint64_t{width} + srcPaddingWidth) % 4u != 0) {
+    if (width % 2u != 0 || height % 2u != 0) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "%s: size %ux%u is not even, as its 4:2:0 chroma needs\n", operation,
+                   width, height);
+        return ztErrorInvalidValue;
+    }
+    if ((uint64_t{width} + srcPaddingWidth) % 4u != 0) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn,
+                   "%s: width %u plus srcPaddingWidth %u is not a multiple of 4, the tiles' width\n", operation,
+                   width, srcPaddingWidth);
         return ztErrorInvalidValue;
     }
     uint64_t srcBytes = 0, dstBytes = 0;
     if (!tiledOffsetsFit(srcPaddingWidth, srcPaddingHeight, srcFormat, dstPadding, dstFormat, width, height,
                          srcBytes, dstBytes)) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn,
+                   "%s: a %ux%u image with paddings %u, %u and %u needs offsets beyond 32 bits\n", operation, width,
+                   height, srcPaddingWidth, srcPaddingHeight, dstPadding);
         return ztErrorInvalidValue;
     }
     // Work items would read tiles that others overwrite.
