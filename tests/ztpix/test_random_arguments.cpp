@@ -152,7 +152,9 @@ void checkCall(Tally& tally, const std::string& what, ztError_t status, std::ini
     EXPECT_TRUE(oneOf(status, allowed)) << "status " << status << "\n" << what;
     // A call that did not succeed has logged why.
     if (g_quiet != nullptr) {
-        if (status != ztSuccess) EXPECT_FALSE(g_quiet->capture.lines().empty()) << "refused silently\n" << what;
+        if (status != ztSuccess) {
+            EXPECT_FALSE(g_quiet->capture.lines().empty()) << "refused silently\n" << what;
+        }
         g_quiet->capture.clear();
     }
     if (dst != nullptr) {

@@ -88,10 +88,12 @@ struct Case {
 TEST(RefusalLines, EveryFailedCallLogsOneLineSayingWhy) {
     FaultScope faults;
     DeviceBuffer memory(1 << 16);
-    // 8 x 8 RGBA8888 surfaces, an 8 x 8 I420 source, a 4 x 4 RGB888Planar
+    // 8 x 8 RGBA8888 surfaces and a BGRA8888 one (whose lines refuse
+    // thickness 0), an 8 x 8 I420 source, a 4 x 4 RGB888Planar
     // float destination one byte off a float boundary, and an NV12 101 x 6
     // surface whose odd width the layout rejects at creation.
     Surface dst(ztg2dFormatRGBA8888, 8, 8, memory.at(0));
+    Surface bgra(ztg2dFormatBGRA8888, 8, 8, memory.at(24576));
     Surface src(ztg2dFormatRGBA8888, 8, 8, memory.at(4096));
     Surface i420(ztg2dFormatI420, 8, 8, memory.at(8192));
     Surface floats(ztg2dFormatRGB888Planar, 4, 4, memory.at(12289), true);
@@ -177,7 +179,7 @@ TEST(RefusalLines, EveryFailedCallLogsOneLineSayingWhy) {
         {"perf blit, dstRectangle and dstSubRectangle apart",
          [&] { return ztSurfaceFilterBlitPerf(dst.handle, i420.handle, &apart, nullptr); }, ztErrorInvalidValue,
          {ztLevel_enum::warn, "dstRectangle (0,0)-(3,3) and dstSubRectangle (5,5)-(7,7) have no pixel in common\n"}},
-        {"line, thickness 0", [&] { return ztSurfaceDrawLine(dst.handle, &thinLine, nullptr); }, ztErrorInvalidValue,
+        {"line, thickness 0", [&] { return ztSurfaceDrawLine(bgra.handle, &thinLine, nullptr); }, ztErrorInvalidValue,
          {ztLevel_enum::warn, "line lineThickness is 0; a line is at least 1 pixel thick\n"}},
         {"box, thickness 0", [&] { return ztSurfaceDrawBox(dst.handle, &thinBox, nullptr); }, ztErrorInvalidValue,
          {ztLevel_enum::warn, "box lineThickness is 0; an edge is at least 1 pixel thick\n"}},
