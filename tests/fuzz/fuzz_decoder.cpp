@@ -104,6 +104,8 @@ void printTrace() { std::fprintf(stderr, "ztpix fuzz calls in progress:\n%s\n", 
 // Lines of the library's logger at warn or above logged on this thread so
 // far: every call that does not succeed must have logged one.
 thread_local unsigned long g_linesLogged = 0;
+// Whether they are counted: the sink below is installed (runOne).
+bool g_countingLines = false;
 
 // Process-wide state made once: a stream of our own, and a logger that
 // counts its lines at warn and above instead of printing them (printed as
@@ -123,6 +125,7 @@ struct Setup {
             else
                 std::fprintf(stderr, "[%s] [%s] %s", logger.c_str(), ztlog::levelName(level), text.c_str());
         });
+        g_countingLines = true;
         if (ztStreamCreate(&stream) != ztSuccess) finding("stream creation failed");
 #if defined(ZT_TEST_ASAN)
         __sanitizer_set_death_callback(printTrace);
@@ -343,7 +346,7 @@ private:
     // once the call has settled. A call that did not succeed must have logged
     // a line at warn or above saying why.
     ztError_t note(std::string function, ztError_t status, std::vector<uint8_t> outputs = {}) {
-        const bool counted = g_ztpixLogger->shouldLog(ztlog::ztLevel_enum::warn);
+        const bool counted = g_countingLines && g_ztpixLogger->shouldLog(ztlog::ztLevel_enum::warn);
         if (status != ztSuccess && counted && g_linesLogged == linesBefore_)
             finding(function + " returned status " + std::to_string(status) + " without logging why");
         linesBefore_ = g_linesLogged;
