@@ -386,14 +386,25 @@ typedef struct ztg2dSurfSetAlphaParamDesc_st {
 //   null parameter record; ztErrorInvalidValue (1) for a refused surface or
 //   request; the runtime's own status when queuing fails (an allocation, a
 //   copy, the launch configuration or the launch), for synchronous and
-//   Async calls alike. A refused call queues nothing, and every refusal the
-//   library makes itself logs one line at warn on the logger "Z2I" saying
-//   what was refused and why. Requests the library can correct are
-//   corrected with a warning and succeed: a rectangle's far corner beyond
-//   the surface is clamped into it, a blend of 50 or more becomes
-//   ztg2dBlendNone (not in overlays), an out-of-range rotation, filter or
-//   colour standard becomes 0. A format an operation does not handle is logged at info
-//   ("Not support image format") and succeeds without writing.
+//   Async calls alike. A refused call queues nothing. Every call that
+//   returns a status other than ztSuccess has logged on the logger "Z2I"
+//   what was refused or failed and why: one line at warn for a refusal (a
+//   null argument, a surface or request refused, text drawing); one line at
+//   err for a runtime failure passed on ("kernel launch failed:
+//   ztErrorLaunchFailure (719)", or the allocation or copy of the box array
+//   or of a source's temporary copy); and, for a size or format the layout
+//   rejects in ztSurfaceCalculateBufferSize, the layout's own lines at err
+//   (e.g. "picture size %ux%u is invalid" then "image check size fail,
+//   ret:1"). ztSurfaceCreate logs those layout lines for a description it
+//   still accepts; each operation then refuses the surface with one warn
+//   line naming what the layout rejected (e.g. "destination width 101 is
+//   not a multiple of the format's chroma block width 2"). Requests the
+//   library can correct are corrected with a warning and succeed: a
+//   rectangle's far corner beyond the surface is clamped into it, a blend of
+//   50 or more becomes ztg2dBlendNone (not in overlays), an out-of-range
+//   rotation, filter or colour standard becomes 0. A format an operation
+//   does not handle is logged at info ("Not support image format") and
+//   succeeds without writing.
 // - Blending. Every operation that writes pixels combines the new colour S
 //   with the pixel D under it by its `blend` (ztg2dBlend above; formulas,
 //   global alpha and the differences between kernel families in README.md,

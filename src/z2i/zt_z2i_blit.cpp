@@ -76,11 +76,14 @@ ztError_t checkBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase& dst, ztg2dSurfFilte
 
 // Fixes the region of a corrected record and builds the kernel arguments
 // shared by the generic and the normalising blit (pixel_size is left to the
-// caller). ztErrorInvalidValue when the region is empty.
+// caller). ztErrorInvalidValue, logged, when the region is empty.
 ztError_t prepareBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase& dst, const ztg2dSurfFilterBlitParamDesc& p,
                       BlitArguments& a) {
     const ztg2dRectangle D = imgutils::merge_rectangle(p.dstRectangle, p.dstSubRectangle);
-    if (imgutils::RectangleEmpty(D)) return ztErrorInvalidValue;
+    if (imgutils::RectangleEmpty(D)) {
+        imgutils::LogDisjointRegion(p.dstRectangle, p.dstSubRectangle);
+        return ztErrorInvalidValue;
+    }
 
     a.src = src.getChannel();
     a.dst = dst.getChannel();
@@ -101,11 +104,17 @@ namespace {
 
 // True when the planes a normalising blit writes floats into start on a
 // float boundary; the floats of a plane lie at whole-float offsets from its
-// base. Destinations without a float layout are not written.
+// base. Destinations without a float layout are not written. A refusal is
+// logged.
 bool floatPlanesAligned(const ztg2dSurfaceBase& dst) {
     if (!hasFloatLayout(dst.format())) return true;
     for (const pixel::Sample& s : pixel::formatDesc(dst.format())->comp) {
-        if (s.unit != 0 && reinterpret_cast<uintptr_t>(dst.buffer(s.plane)) % sizeof(float) != 0) return false;
+        if (s.unit != 0 && reinterpret_cast<uintptr_t>(dst.buffer(s.plane)) % sizeof(float) != 0) {
+            ZT_Z2I_LOG(ztlog::ztLevel_enum::warn,
+                       "normalising blit: destination plane %d address %p does not start on a %u-byte float\n",
+                       static_cast<int>(s.plane), dst.buffer(s.plane), static_cast<unsigned>(sizeof(float)));
+            return false;
+        }
     }
     return true;
 }
@@ -210,7 +219,10 @@ ztError_t genericBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFi
 ztError_t normalizingBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilterBlitParamDesc* pParamDesc,
                           const float* mean, const float* std) {
     if (!dest || !pParamDesc) return ztErrorInvalidParameter;
-    if (!mean || !std) return ztErrorInvalidValue;
+    if (!mean || !std) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "normalising blit: the %s array is null\n", mean ? "std" : "mean");
+        return ztErrorInvalidValue;
+    }
     ztg2dSurfFilterBlitParamDesc p;
     ztError_t status = checkBlit(src, *dest, pParamDesc, p);
     if (status != ztSuccess) return status;
@@ -246,7 +258,12 @@ bool copiesAsI420NV12(const channelDescription& src, const channelDescription& d
 
 ztError_t copyI420NV12(ztg2dSurfaceBase& surface, const channelDescription& src, const channelDescription& dst) {
     const bool evenSize = src.width > 0 && src.height > 0 && src.width % 2 == 0 && src.height % 2 == 0;
-    if (!copiesAsI420NV12(src, dst) || !evenSize) return ztErrorInvalidValue;
+    if (!copiesAsI420NV12(src, dst) || !evenSize) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "I420/NV12 copy refused: %dx%d format %d to %dx%d format %d\n",
+                   src.width, src.height, static_cast<int>(src.format), dst.width, dst.height,
+                   static_cast<int>(dst.format));
+        return ztErrorInvalidValue;
+    }
     return launchI420NV12Copy(src, dst, surface.stream());
 }
 

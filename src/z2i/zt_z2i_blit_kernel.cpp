@@ -123,7 +123,7 @@ __global__ void NormalizeBlitKernel(channelDescription_st src, channelDescriptio
 }
 
 ztError_t launchNormalizeBlit(const BlitArguments& a, const normalize_arg& normalize, ztStream_t stream) {
-    return ztLaunch<NormalizeBlitKernel>(gridFor(a.pixel_size), blockFor(), 0, stream, a.src, a.dst, a.scale,
+    return launchKernel<NormalizeBlitKernel>(gridFor(a.pixel_size), blockFor(), 0, stream, a.src, a.dst, a.scale,
                                          a.rotation, a.translation, a.srcRect, a.dstRect, a.pixel_size, a.blend,
                                          a.ColorStd, a.type, normalize);
 }
@@ -188,8 +188,8 @@ __global__ void ConvertNV12toI420Kernel(channelDescription_st src, channelDescri
 ztError_t launchI420NV12Copy(const channelDescription_st& src, const channelDescription_st& dst, ztStream_t stream) {
     const uint32_t n = (uint32_t)dst.width * (uint32_t)dst.height;
     if (src.format == ztg2dFormatI420)
-        return ztLaunch<ConvertI420toNV12Kernel>(gridFor(n), blockFor(), 0, stream, src, dst);
-    return ztLaunch<ConvertNV12toI420Kernel>(gridFor(n), blockFor(), 0, stream, src, dst);
+        return launchKernel<ConvertI420toNV12Kernel>(gridFor(n), blockFor(), 0, stream, src, dst);
+    return launchKernel<ConvertNV12toI420Kernel>(gridFor(n), blockFor(), 0, stream, src, dst);
 }
 
 }  // namespace ztg2d

@@ -83,6 +83,13 @@ ztg2dRectangle merge_rectangle(ztg2dRectangle rect1, ztg2dRectangle rect2) {
 
 bool RectangleEmpty(const ztg2dRectangle& rect) { return inverted(rect); }
 
+void LogDisjointRegion(const ztg2dRectangle& d, const ztg2dRectangle& s) {
+    ZT_Z2I_LOG(ztlog::ztLevel_enum::warn,
+               "dstRectangle (%d,%d)-(%d,%d) and dstSubRectangle (%d,%d)-(%d,%d) have no pixel in common\n",
+               d.leftTop.x, d.leftTop.y, d.rightDown.x, d.rightDown.y, s.leftTop.x, s.leftTop.y, s.rightDown.x,
+               s.rightDown.y);
+}
+
 void RectangleCorrection(ztg2dRectangle* rect, ztg2dFormat format) {
     const BlockShift s = blockShift(format);
     const int64_t bw = int64_t{1} << s.w;

@@ -195,7 +195,7 @@ bool tiledOffsetsFit(uint32_t srcPaddingWidth, uint32_t srcPaddingHeight, ztg2dF
 ztError_t launchConvertTiled2Linear(void* src, uint32_t srcPaddingWidth, uint32_t srcPaddingHeight,
                                     ztg2dFormatTiled srcFormat, void* dst, uint32_t dstPadding, ztg2dFormat dstFormat,
                                     uint32_t width, uint32_t height, ztStream_t stream) {
-    return ztLaunch<ConvertTiled2LinearKernel>(gridFor(width * height), blockFor(), 0, stream, src, srcPaddingWidth,
+    return launchKernel<ConvertTiled2LinearKernel>(gridFor(width * height), blockFor(), 0, stream, src, srcPaddingWidth,
                                                srcPaddingHeight, srcFormat, dst, dstPadding, dstFormat, width,
                                                height);
 }

@@ -29,8 +29,14 @@ ztError_t prepareDraw(const ztg2dSurfaceBase& surface, ztg2dRectangle clip, ztg2
 
 ztError_t checkBoxRequest(const ztg2dSurfBoxParamDesc* pBoxDesc) {
     if (pBoxDesc == nullptr) return ztErrorInvalidParameter;
-    if (pBoxDesc->lineThickness == 0) return ztErrorInvalidValue;
-    if (pBoxDesc->pBoxRectangle == nullptr && pBoxDesc->boxNum > 0) return ztErrorInvalidParameter;
+    if (pBoxDesc->lineThickness == 0) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "box lineThickness is 0; an edge is at least 1 pixel thick\n");
+        return ztErrorInvalidValue;
+    }
+    if (pBoxDesc->pBoxRectangle == nullptr && pBoxDesc->boxNum > 0) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "box array pBoxRectangle is null but boxNum is %u\n", pBoxDesc->boxNum);
+        return ztErrorInvalidParameter;
+    }
     return ztSuccess;
 }
 

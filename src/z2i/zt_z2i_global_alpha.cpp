@@ -2,6 +2,7 @@
 // sets it.
 #include "zt_device.h"
 #include "host/zt_z2i_functions_internal.h"
+#include "host/zt_z2i_log.h"
 
 // The global alpha modes and values every blend reads; zero at load.
 __device__ ztg2dSurfSetAlphaParamDesc_st BlendGlobalAlpha;
@@ -12,7 +13,10 @@ namespace ztg2d {
 
 ztError_t ztSurfaceSetGlobalAlphaImpl(ztg2dSurfSetAlphaParamDesc* pParamDesc, ztStream_t stream) {
     (void)stream;  // the copy is not stream-ordered
-    if (pParamDesc == nullptr) return ztErrorInvalidParameter;
+    if (pParamDesc == nullptr) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "ztSurfaceSetGlobalAlpha: the parameter record is null\n");
+        return ztErrorInvalidParameter;
+    }
     (void)ztMemcpyToSymbol(&BlendGlobalAlpha, pParamDesc, sizeof(BlendGlobalAlpha), 0, ztMemcpyDefault);
     return ztSuccess;
 }

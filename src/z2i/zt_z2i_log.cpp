@@ -6,3 +6,14 @@
 
 __attribute__((visibility("default"))) std::shared_ptr<ztlog::api::ztlogger> g_ztpixLogger =
     ztlog::api::registerLogger(std::string("Z2I"), true);
+
+namespace ztg2d {
+
+ztError_t logRuntimeFailure(ztError_t status, const char* what) {
+    if (status != ztSuccess)
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::err, "%s failed: %s (%d)\n", what, ztGetErrorName(status),
+                   static_cast<int>(status));
+    return status;
+}
+
+}  // namespace ztg2d

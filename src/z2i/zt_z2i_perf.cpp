@@ -73,7 +73,10 @@ ztError_t perfBlit(ztg2dSurfaceBase& src, ztg2dSurfaceBase* dest, ztg2dSurfFilte
     // Only the size of the intersection counts: the output starts at the
     // first byte of the destination planes wherever the rectangle lies.
     const ztg2dRectangle dr = imgutils::merge_rectangle(pParamDesc->dstRectangle, pParamDesc->dstSubRectangle);
-    if (imgutils::RectangleEmpty(dr)) return ztErrorInvalidValue;
+    if (imgutils::RectangleEmpty(dr)) {
+        imgutils::LogDisjointRegion(pParamDesc->dstRectangle, pParamDesc->dstSubRectangle);
+        return ztErrorInvalidValue;
+    }
 
     PerfFamily family;
     PerfFilter filter;

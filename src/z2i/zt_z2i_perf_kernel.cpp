@@ -296,9 +296,9 @@ template <auto KNearest, auto KBilinear, auto KCubic, typename... A>
 ztError_t launchFiltered(PerfFilter filter, uint32_t n, ztStream_t stream, const A&... args) {
     const dim3 grid = gridFor(n), block = blockFor();
     switch (filter) {
-        case PerfFilter::Nearest: return ztLaunch<KNearest>(grid, block, 0, stream, args...);
-        case PerfFilter::Bilinear: return ztLaunch<KBilinear>(grid, block, 0, stream, args...);
-        case PerfFilter::Cubic: return ztLaunch<KCubic>(grid, block, 0, stream, args...);
+        case PerfFilter::Nearest: return launchKernel<KNearest>(grid, block, 0, stream, args...);
+        case PerfFilter::Bilinear: return launchKernel<KBilinear>(grid, block, 0, stream, args...);
+        case PerfFilter::Cubic: return launchKernel<KCubic>(grid, block, 0, stream, args...);
     }
     return ztSuccess;
 }

@@ -30,15 +30,15 @@ ztError_t launchPlainOp(PlainTransformOp op, const T* src, int32_t srcStep, T* d
     const dim3 grid = gridFor(n), block = blockFor();
     switch (op) {
         case kPlainTransposeMain:
-            return ztLaunch<KMain>(grid, block, 0, stream, src, srcStep, dst, dstStep, width, height);
+            return launchKernel<KMain>(grid, block, 0, stream, src, srcStep, dst, dstStep, width, height);
         case kPlainTransposeNegative:
-            return ztLaunch<KNegative>(grid, block, 0, stream, src, srcStep, dst, dstStep, width, height);
+            return launchKernel<KNegative>(grid, block, 0, stream, src, srcStep, dst, dstStep, width, height);
         case kPlainMirrorHori:
-            return ztLaunch<KHori>(grid, block, 0, stream, src, srcStep, dst, dstStep, width, height);
+            return launchKernel<KHori>(grid, block, 0, stream, src, srcStep, dst, dstStep, width, height);
         case kPlainMirrorVert:
-            return ztLaunch<KVert>(grid, block, 0, stream, src, srcStep, dst, dstStep, width, height);
+            return launchKernel<KVert>(grid, block, 0, stream, src, srcStep, dst, dstStep, width, height);
         case kPlainMirrorOrigin:
-            return ztLaunch<KOrigin>(grid, block, 0, stream, src, srcStep, dst, dstStep, width, height);
+            return launchKernel<KOrigin>(grid, block, 0, stream, src, srcStep, dst, dstStep, width, height);
     }
     return ztSuccess;
 }

@@ -109,11 +109,11 @@ ztError_t launchTransposeAs(const TurnPlanes& s, const TurnPlanes& d, int32_t wi
     const auto y = [](const TurnPlanes& p) { return static_cast<TY*>(p.buffer[0]); };
     const auto c = [](const TurnPlanes& p, int k) { return static_cast<TC*>(p.buffer[k]); };
     if constexpr (kTurnLayouts[F].chromaPlanes == 2) {
-        return ztLaunch<K>(grid, blockFor(), 0, stream, y(d), d.stride[0], c(d, 1), d.stride[1], c(d, 2),
+        return launchKernel<K>(grid, blockFor(), 0, stream, y(d), d.stride[0], c(d, 1), d.stride[1], c(d, 2),
                            d.stride[2], static_cast<const TY*>(y(s)), s.stride[0], static_cast<const TC*>(c(s, 1)),
                            s.stride[1], static_cast<const TC*>(c(s, 2)), s.stride[2], width, height);
     } else {
-        return ztLaunch<K>(grid, blockFor(), 0, stream, y(d), d.stride[0], c(d, 1), d.stride[1],
+        return launchKernel<K>(grid, blockFor(), 0, stream, y(d), d.stride[0], c(d, 1), d.stride[1],
                            static_cast<const TY*>(y(s)), s.stride[0], static_cast<const TC*>(c(s, 1)), s.stride[1],
                            width, height);
     }

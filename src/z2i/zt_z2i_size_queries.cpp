@@ -6,6 +6,28 @@
 
 namespace ztg2d {
 
+namespace {
+
+// The alignment of a format and tiling; a format outside 0 to 51 or a tiling
+// of 3 or more has none, and is refused with one line naming it.
+ztError_t alignInfo(ztg2dFormat format, ztg2dTiling tiling, uint32_t* widthAlign, uint32_t* heightAlign,
+                    uint32_t* strideAlign) {
+    const qfc_format_t fmt = toQfcFormat(format);
+    const ztError_t status =
+        imgutils::hw_imgutil_get_align_info(fmt, toQfcTiling(tiling), widthAlign, heightAlign, strideAlign);
+    if (status != ztSuccess) {
+        if (fmt >= QFC_FORMAT_NB)
+            ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "format %d has no alignment: it is not one of the 52 formats\n",
+                       static_cast<int>(format));
+        else
+            ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "tiling %d has no alignment: tilings are 0 to %d\n",
+                       static_cast<int>(tiling), static_cast<int>(ztg2dTilingMax) - 1);
+    }
+    return status;
+}
+
+}  // namespace
+
 ztError_t ztSurfaceCalculateBufferSizeImpl(uint32_t width, uint32_t height, ztg2dFormat format, ztg2dTiling tiling,
                                            uint32_t* size, uint32_t* align_size) {
     const qfc_format_t fmt = toQfcFormat(format);
@@ -18,8 +40,7 @@ ztError_t ztSurfaceCalculateBufferSizeImpl(uint32_t width, uint32_t height, ztg2
     uint32_t width_align = 1;
     uint32_t height_align = 1;
     uint32_t stride_align = 1;
-    const ztError_t status =
-        imgutils::hw_imgutil_get_align_info(fmt, toQfcTiling(tiling), &width_align, &height_align, &stride_align);
+    const ztError_t status = alignInfo(format, tiling, &width_align, &height_align, &stride_align);
     if (status != ztSuccess) return status;
     // Round up to the (power-of-two) alignments in 64 bits: a size that
     // would wrap past 32 bits is not a picture size.
@@ -35,8 +56,7 @@ ztError_t ztSurfaceCalculateBufferSizeImpl(uint32_t width, uint32_t height, ztg2
 
 ztError_t ztSurfaceGetAlignImpl(ztg2dFormat format, ztg2dTiling tiling, uint32_t* alignWidth,
                                 uint32_t* alignHeight, uint32_t* alignStride) {
-    return imgutils::hw_imgutil_get_align_info(toQfcFormat(format), toQfcTiling(tiling), alignWidth, alignHeight,
-                                               alignStride);
+    return alignInfo(format, tiling, alignWidth, alignHeight, alignStride);
 }
 
 }  // namespace ztg2d

@@ -25,13 +25,15 @@ ztg2dSurfaceBase::ztg2dSurfaceBase(const ztg2dSurfResourceDesc* pResdesc)
       _size(0),
       _buffer{nullptr, nullptr, nullptr, nullptr},
       _stride{0, 0, 0, 0},
-      _declaredSize(pResdesc->resType == ztResTypeQFSurfWithBuffer ? pResdesc->size : 0) {
+      _declaredSize(pResdesc->resType == ztResTypeQFSurfWithBuffer ? pResdesc->size : 0),
+      _laidOut(false) {
     uint32_t offsets[4] = {0, 0, 0, 0};
     int32_t strides[4] = {0, 0, 0, 0};
     // A description the layout rejects still gives a surface, but one with
     // no strides and no planes beyond the first, which the implementation
-    // layer refuses (AdmitSurface).
+    // layer refuses (AdmitSurface) naming what the layout rejected.
     const bool laidOut = ztg2d::imgutils::image_get_addr_fill(offsets, strides, pResdesc) == ztSuccess;
+    _laidOut = laidOut;
     if (laidOut) {
         for (int i = 0; i < 4; ++i) _stride[i] = strides[i];
     }
@@ -105,6 +107,7 @@ ztError_t ztg2dSurfaceBase::drawBox(ztg2dSurfBoxParamDesc* pBoxDesc) { return zt
 ztError_t ztg2dSurfaceBase::fill(ztg2dSurfFillParamDesc* pParamDesc) { return ztg2d::fillGeneric(*this, pParamDesc); }
 
 ztError_t ztg2dSurfaceBase::drawText(char*, ztg2dPoint, wchar_t*, ztg2dColor, uint32_t) {
+    ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "text drawing is not implemented\n");
     return ztErrorNotYetImplemented;
 }
 
@@ -205,6 +208,20 @@ bool usable(const ztg2dSurfaceBase& surface, const char* role, StridedRegion pla
     const pixel::FormatDesc* layout = pixel::formatDesc(surface.format());
     if (desc == nullptr || layout == nullptr)
         ZT_Z2I_REFUSE(role, "%s format %d is not one of the 52 formats\n", role, static_cast<int>(surface.format()));
+    if (!surface.laidOut()) {
+        // What the layout rejected at creation (which logged it at err), found
+        // again without its lines: a side that is not a multiple of the chroma
+        // block, else a size whose rows or offsets do not fit.
+        const int32_t blockW = 1 << desc->log2_chroma_w, blockH = 1 << desc->log2_chroma_h;
+        if (surface.width() % blockW != 0)
+            ZT_Z2I_REFUSE(role, "%s width %d is not a multiple of the format's chroma block width %d\n", role,
+                          surface.width(), blockW);
+        if (surface.height() % blockH != 0)
+            ZT_Z2I_REFUSE(role, "%s height %d is not a multiple of the format's chroma block height %d\n", role,
+                          surface.height(), blockH);
+        ZT_Z2I_REFUSE(role, "%s of %ux%u pixels has no layout: its rows or plane offsets do not fit 32 bits\n",
+                      role, static_cast<uint32_t>(surface.width()), static_cast<uint32_t>(surface.height()));
+    }
     for (int p = 0; p < 4; ++p) {
         planes[p] = StridedRegion{};
         if (!planeUsed(*desc, p)) continue;

@@ -101,11 +101,31 @@ thread_local std::string g_trace;
 void printTrace() { std::fprintf(stderr, "ztpix fuzz calls in progress:\n%s\n", g_trace.c_str()); }
 #endif
 
-// Process-wide state made once: a quiet logger and a stream of our own.
+// Lines of the library's logger at warn or above logged on this thread so
+// far: every call that does not succeed must have logged one.
+thread_local unsigned long g_linesLogged = 0;
+// Whether they are counted: the sink below is installed (runOne).
+bool g_countingLines = false;
+
+// Process-wide state made once: a stream of our own, and a logger that
+// counts its lines at warn and above instead of printing them (printed as
+// well, and counted when the level admits them, under ZTLOG_LEVEL).
 struct Setup {
     ztStream_t stream = nullptr;
     Setup() {
-        if (std::getenv("ZTLOG_LEVEL") == nullptr) g_ztpixLogger->setLevel(ztlog::ztLevel_enum::off);
+        const bool print = std::getenv("ZTLOG_LEVEL") != nullptr;
+        if (!print) g_ztpixLogger->setLevel(ztlog::ztLevel_enum::warn);
+        auto previous = std::make_shared<ztlog::api::ztSink>();
+        *previous = ztlog::api::setSink([print, previous](const std::string& logger, ztlog::ztLevel_enum level,
+                                                          const std::string& text) {
+            if (logger == "Z2I" && level >= ztlog::ztLevel_enum::warn) ++g_linesLogged;
+            if (!print) return;
+            if (*previous)
+                (*previous)(logger, level, text);
+            else
+                std::fprintf(stderr, "[%s] [%s] %s", logger.c_str(), ztlog::levelName(level), text.c_str());
+        });
+        g_countingLines = true;
         if (ztStreamCreate(&stream) != ztSuccess) finding("stream creation failed");
 #if defined(ZT_TEST_ASAN)
         __sanitizer_set_death_callback(printTrace);
@@ -321,9 +341,15 @@ private:
         return note(isAsync ? std::string(name) + "Async" : std::string(name), status);
     }
 
-    // Notes a call for the observer: its function, status and outputs
-    // outside the case's memory. It is reported once the call has settled.
+    // Notes a call, right after it returned, for the observer: its
+    // function, status and outputs outside the case's memory. It is reported
+    // once the call has settled. A call that did not succeed must have logged
+    // a line at warn or above saying why.
     ztError_t note(std::string function, ztError_t status, std::vector<uint8_t> outputs = {}) {
+        const bool counted = g_countingLines && g_ztpixLogger->shouldLog(ztlog::ztLevel_enum::warn);
+        if (status != ztSuccess && counted && g_linesLogged == linesBefore_)
+            finding(function + " returned status " + std::to_string(status) + " without logging why");
+        linesBefore_ = g_linesLogged;
         if (observer_ != nullptr) noted_.push_back(Noted{std::move(function), status, std::move(outputs)});
         return status;
     }
@@ -333,6 +359,7 @@ private:
     // the observer sees the memory the call may change.
     void begin(const std::ostringstream& os) {
         g_trace += os.str() + "\n";
+        linesBefore_ = g_linesLogged;
         if (observer_ != nullptr) observer_->calling(memory_);
     }
 
@@ -698,13 +725,13 @@ private:
         const ztError_t s1 = ztSurfaceCalculateBufferSize(w, h, static_cast<ztg2dFormat>(format),
                                                           static_cast<ztg2dTiling>(tiling), (nulls & 1) ? nullptr : &size,
                                                           (nulls & 2) ? nullptr : &aligned);
+        note("ztSurfaceCalculateBufferSize", s1, bytesOf(size, aligned));
         const ztError_t s2 = ztSurfaceGetAlign(static_cast<ztg2dFormat>(format), static_cast<ztg2dTiling>(tiling),
                                                (nulls & 1) ? nullptr : &aw, (nulls & 2) ? nullptr : &ah,
                                                (nulls & 4) ? nullptr : &as);
+        note("ztSurfaceGetAlign", s2, bytesOf(aw, ah, as));
         ztg2dSurfResourceDesc attr{};
         const ztError_t s3 = ztSurfaceGetAttr(sh, (nulls & 4) ? nullptr : &attr);
-        note("ztSurfaceCalculateBufferSize", s1, bytesOf(size, aligned));
-        note("ztSurfaceGetAlign", s2, bytesOf(aw, ah, as));
         // The record without its addresses, which differ from run to run.
         const bool multiPlane = attr.resType == ztResTypeMultiPlane;
         std::vector<uint8_t> record = bytesOf(attr.resType, attr.width, attr.height, attr.format, attr.tiling);
@@ -796,6 +823,8 @@ private:
     CallObserver* observer_;
     CaseMemory memory_;
     bool faultArmed_ = false;
+    // g_linesLogged when the call in progress began (or the last one ended).
+    unsigned long linesBefore_ = 0;
     std::vector<Entry> pool_;
     std::vector<std::unique_ptr<GuardedAllocation>> kept_;
     std::vector<Noted> noted_;

@@ -198,9 +198,12 @@ TEST(SizeQuery, FailuresLeaveOutputsUntouched) {
         {ztg2dFormatNV12, 16384, 16384, ztg2dTilingLinear, true, true, ztErrorInvalidValue, kUntouched,
          errors({"picture size 16384x16384 is invalid\n", "image check size fail, ret:1\n"})},
         // The tight size is written before the tiling is found invalid.
-        {ztg2dFormatNV12, 16, 8, ztg2dTilingMax, true, true, ztErrorInvalidValue, 192, {}},
-        {ztg2dFormatNV12, 16, 8, static_cast<ztg2dTiling>(9), true, true, ztErrorInvalidValue, 192, {}},
-        {F(52), 16, 8, ztg2dTilingLinear, false, true, ztErrorInvalidValue, kUntouched, {}},
+        {ztg2dFormatNV12, 16, 8, ztg2dTilingMax, true, true, ztErrorInvalidValue, 192,
+         {{ztlog::ztLevel_enum::warn, "tiling 3 has no alignment: tilings are 0 to 2\n"}}},
+        {ztg2dFormatNV12, 16, 8, static_cast<ztg2dTiling>(9), true, true, ztErrorInvalidValue, 192,
+         {{ztlog::ztLevel_enum::warn, "tiling 9 has no alignment: tilings are 0 to 2\n"}}},
+        {F(52), 16, 8, ztg2dTilingLinear, false, true, ztErrorInvalidValue, kUntouched,
+         {{ztlog::ztLevel_enum::warn, "format 52 has no alignment: it is not one of the 52 formats\n"}}},
         // Rounding up to the alignment would wrap past 32 bits.
         {ztg2dFormatNV12, 0xFFFFFFF0u, 8, ztg2dTilingLinear, false, true, ztErrorInvalidValue, kUntouched,
          errors({"picture size 4294967280x8 is invalid\n"})},

@@ -146,7 +146,7 @@ TEST(BlitKernelRefusals, EmptyOrNegativeRegionsWriteNothing) {
     struct Case {
         const char* what;
         ztg2dRectangle src, dst, sub;
-        bool warns;
+        bool warns;  // the coordinates warning; else the region's line
     } cases[] = {
         {"disjoint sub-rectangle", rect(0, 0, 7, 7), rect(0, 0, 3, 3), rect(5, 5, 7, 7), false},
         {"negative source x", rect(-2, 0, 7, 7), rect(0, 0, 7, 7), rect(0, 0, 7, 7), true},
@@ -174,9 +174,15 @@ TEST(BlitKernelRefusals, EmptyOrNegativeRegionsWriteNothing) {
                                                    const_cast<float*>(std), nullptr),
                       ztErrorInvalidValue)
                 << c.what;
-            const ztpixtest::LogLine warning{ztlog::ztLevel_enum::warn, coordinates};
-            const std::vector<ztpixtest::LogLine> expected =
-                c.warns ? std::vector<ztpixtest::LogLine>{warning, warning} : std::vector<ztpixtest::LogLine>{};
+            // The disjoint sub-rectangle as the check corrected it: to whole
+            // chroma blocks on YV12.
+            const std::string disjoint = f == ztg2dFormatYV12
+                                             ? "dstRectangle (0,0)-(3,3) and dstSubRectangle (6,6)-(7,7) have no "
+                                               "pixel in common\n"
+                                             : "dstRectangle (0,0)-(3,3) and dstSubRectangle (5,5)-(7,7) have no "
+                                               "pixel in common\n";
+            const ztpixtest::LogLine warning{ztlog::ztLevel_enum::warn, c.warns ? coordinates : disjoint};
+            const std::vector<ztpixtest::LogLine> expected = {warning, warning};
             EXPECT_EQ(log.lines(), expected) << c.what;
             EXPECT_EQ(dst.snapshot(), before) << c.what;
         }

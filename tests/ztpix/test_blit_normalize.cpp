@@ -387,14 +387,18 @@ TEST(BlitNormalize, ZeroDeviationNullArraysAndBlendWarning) {
     EXPECT_EQ(log.lines(), expected);
 
     // The warning precedes the region: an empty region still warns, then
-    // fails with nothing written.
+    // fails, saying why, with nothing written.
     ztpixtest::LogCapture emptyLog;
     const auto beforeEmpty = dst.snapshot();
     p.dstSubRectangle = rect(0, 0, 0, 0);
     p.dstRectangle = rect(1, 1, 1, 1);
     EXPECT_EQ(ztSurfaceFilterBlitNormalize(dst.handle(), src.handle(), &p, zero, unitStd, nullptr),
               ztErrorInvalidValue);
-    EXPECT_EQ(emptyLog.lines(), expected);
+    const std::vector<ztpixtest::LogLine> warnedThenRefused = {
+        expected[0],
+        {ztlog::ztLevel_enum::warn,
+         "dstRectangle (1,1)-(1,1) and dstSubRectangle (0,0)-(0,0) have no pixel in common\n"}};
+    EXPECT_EQ(emptyLog.lines(), warnedThenRefused);
     EXPECT_EQ(dst.snapshot(), beforeEmpty);
 }
 

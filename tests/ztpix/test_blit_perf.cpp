@@ -462,7 +462,7 @@ TEST(BlitPerf, UnsupportedRequestsSucceedAndLeaveTheDestination) {
 
 TEST(BlitPerf, RefusedRequestsWriteNothing) {
     // Every refusal reaches the caller as ztErrorInvalidValue and leaves the
-    // destination as it was; all but the first say why in one warn line.
+    // destination as it was, and says why in one warn line.
     struct Case {
         const char* what;
         int sw, sh;
@@ -471,7 +471,8 @@ TEST(BlitPerf, RefusedRequestsWriteNothing) {
         const char* message;
     } cases[] = {
         {"rectangles without overlap", 8, 8, rect(0, 0, 7, 7), rect(0, 0, 99, 99), rect(200, 200, 299, 299),
-         FILTER_BLIT_BILINEAR, nullptr},
+         FILTER_BLIT_BILINEAR,
+         "dstRectangle (0,0)-(99,99) and dstSubRectangle (200,200)-(299,299) have no pixel in common\n"},
         {"output wider than the destination", 8, 8, rect(0, 0, 7, 7), rect(0, 0, 16, 7), rect(0, 0, 16, 7),
          FILTER_BLIT_NEAREST, "destination rectangle of 17x8 is larger than the 16x16 destination\n"},
         {"output taller than the destination", 8, 8, rect(0, 0, 7, 7), rect(5, 5, 9, 21), rect(5, 5, 9, 21),
@@ -501,8 +502,7 @@ TEST(BlitPerf, RefusedRequestsWriteNothing) {
             const auto before = dst.snapshot();
             ztpixtest::LogCapture log;
             EXPECT_EQ(perfBlit(dst, *src, p), ztErrorInvalidValue);
-            std::vector<ztpixtest::LogLine> said;
-            if (c.message != nullptr) said.push_back({ztlog::ztLevel_enum::warn, c.message});
+            const std::vector<ztpixtest::LogLine> said = {{ztlog::ztLevel_enum::warn, c.message}};
             EXPECT_EQ(log.lines(), said);
             EXPECT_EQ(ztSurfaceFilterBlitPerfAsync(dst.handle(), src->handle(), &p, nullptr), ztErrorInvalidValue);
             ztDeviceSynchronize();

@@ -298,12 +298,12 @@ TEST(TransposeMirror, StepsOfPartPixelsAreRefusedBut8uC1And8uC3TakeAnyByte) {
         const char* message;  // nullptr: accepted
     };
     const Case cases[] = {
-        {"ztSurfaceTranspose8uC4", 10, 8, "transpose source step 10 is not a multiple of its 4-byte pixel\n"},
-        {"ztSurfaceMirror8uC4", 8, 9, "mirror destination step 9 is not a multiple of its 4-byte pixel\n"},
-        {"ztSurfaceTranspose16uC1", 5, 4, "transpose source step 5 is not a multiple of its 2-byte pixel\n"},
-        {"ztSurfaceMirror16uC1", 4, 7, "mirror destination step 7 is not a multiple of its 2-byte pixel\n"},
-        {"ztSurfaceTranspose32uC1", 14, 8, "transpose source step 14 is not a multiple of its 4-byte pixel\n"},
-        {"ztSurfaceMirror32uC1", 8, 10, "mirror destination step 10 is not a multiple of its 4-byte pixel\n"},
+        {"ztSurfaceTranspose8uC4", 10, 8, "transpose: source step 10 is not a multiple of its 4-byte pixel\n"},
+        {"ztSurfaceMirror8uC4", 8, 9, "mirror: destination step 9 is not a multiple of its 4-byte pixel\n"},
+        {"ztSurfaceTranspose16uC1", 5, 4, "transpose: source step 5 is not a multiple of its 2-byte pixel\n"},
+        {"ztSurfaceMirror16uC1", 4, 7, "mirror: destination step 7 is not a multiple of its 2-byte pixel\n"},
+        {"ztSurfaceTranspose32uC1", 14, 8, "transpose: source step 14 is not a multiple of its 4-byte pixel\n"},
+        {"ztSurfaceMirror32uC1", 8, 10, "mirror: destination step 10 is not a multiple of its 4-byte pixel\n"},
         {"ztSurfaceTranspose8uC4", 12, 16, nullptr},
         {"ztSurfaceMirror16uC1", 6, 8, nullptr},
         {"ztSurfaceTranspose32uC1", 12, 8, nullptr},

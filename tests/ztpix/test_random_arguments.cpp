@@ -132,12 +132,31 @@ struct Tally {
     ~Tally() { std::printf("%s: %d accepted (%d wrote), %d refused\n", name, success, wrote, refused); }
 };
 
+// Quiet logger: the calls warn a lot. Its lines at warn and above are kept
+// (not printed) from one checked call to the next.
+struct QuietLog;
+QuietLog* g_quiet = nullptr;
+struct QuietLog {
+    ztpixtest::LogCapture capture{ztlog::ztLevel_enum::warn};
+    QuietLog() { g_quiet = this; }
+    ~QuietLog() { g_quiet = nullptr; }
+    QuietLog(const QuietLog&) = delete;
+    QuietLog& operator=(const QuietLog&) = delete;
+};
+
 // Checks after a call on `dst` (may be null) reading `sources`.
 void checkCall(Tally& tally, const std::string& what, ztError_t status, std::initializer_list<ztError_t> allowed,
                const GuardedSurface* dst, const std::vector<std::vector<uint8_t>>& dstBefore,
                const std::vector<const GuardedSurface*>& sources,
                const std::vector<std::vector<std::vector<uint8_t>>>& sourcesBefore) {
     EXPECT_TRUE(oneOf(status, allowed)) << "status " << status << "\n" << what;
+    // A call that did not succeed has logged why.
+    if (g_quiet != nullptr) {
+        if (status != ztSuccess) {
+            EXPECT_FALSE(g_quiet->capture.lines().empty()) << "refused silently\n" << what;
+        }
+        g_quiet->capture.clear();
+    }
     if (dst != nullptr) {
         tally.count(status, dst->snapshot() != dstBefore);
         EXPECT_EQ(dst->guardHit(), "") << what;
@@ -150,11 +169,6 @@ void checkCall(Tally& tally, const std::string& what, ztError_t status, std::ini
         EXPECT_EQ(sources[i]->snapshot(), sourcesBefore[i]) << "source " << i << " written\n" << what;
     }
 }
-
-// Quiet logger: the calls warn a lot.
-struct QuietLog {
-    ztpixtest::LogCapture capture{ztlog::ztLevel_enum::err};
-};
 
 // A fill of s with a random record and form, now and then with a null
 // record or handle; described in g_case after `prefix`. Returns the status

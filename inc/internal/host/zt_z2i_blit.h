@@ -12,6 +12,7 @@
 #include "ztruntime.h"
 #include "device/zt_z2i_pixel.h"
 #include "host/zt_z2i_byte_range.h"
+#include "host/zt_z2i_log.h"
 #include "zt_z2i_types.h"
 #include "common/zt_z2i_types_internal.h"
 
@@ -129,7 +130,8 @@ public:
         if (!planesOverlap(pixelRanges(src), written)) return;
         size_t total = 0;
         for (int p = 0; p < 3; ++p) total += planeExtent(src, p);
-        status_ = ztMallocAsync(&copy_, total, stream);
+        status_ =
+            logRuntimeFailure(ztMallocAsync(&copy_, total, stream), "allocation of the source's temporary copy");
         if (status_ != ztSuccess) {
             copy_ = nullptr;
             return;
@@ -141,7 +143,8 @@ public:
             void* to = static_cast<unsigned char*>(copy_) + offset;
             // A copy that failed would leave the kernel reading unfilled
             // memory: the operation fails with the runtime's status.
-            status_ = ztMemcpyAsync(to, src.buffer[p], n, ztMemcpyDeviceToDevice, stream);
+            status_ = logRuntimeFailure(ztMemcpyAsync(to, src.buffer[p], n, ztMemcpyDeviceToDevice, stream),
+                                        "copy of the source into its temporary copy");
             if (status_ != ztSuccess) return;
             src.buffer[p] = to;
             offset += n;

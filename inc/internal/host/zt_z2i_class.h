@@ -58,6 +58,9 @@ public:
     // The buffer size the caller declared for a single-buffer surface; 0
     // when not given (and for the other kinds).
     uint32_t declaredSize() const { return _declaredSize; }
+    // Whether the layout routine accepted the description at creation; a
+    // surface it rejected has no strides and no planes beyond the first.
+    bool laidOut() const { return _laidOut; }
     void* buffer(int plane) const { return _buffer[plane]; }
     int32_t stride(int plane) const { return _stride[plane]; }
 
@@ -72,6 +75,7 @@ protected:
     void* _buffer[4];
     int32_t _stride[4];
     uint32_t _declaredSize;
+    bool _laidOut;
 };
 
 class ztg2dSurfaceBaseRGBA : public ztg2dSurfaceBase {

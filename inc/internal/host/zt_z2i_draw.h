@@ -12,6 +12,7 @@
 #include "zt_z2i_types.h"
 #include "common/zt_z2i_types_internal.h"
 #include "device/zt_z2i_pixel.h"
+#include "host/zt_z2i_log.h"
 
 class ztg2dSurfaceBase;
 
@@ -53,16 +54,20 @@ ztError_t withStagedBoxes(const ztg2dRectangle* boxes, uint32_t num, ztStream_t 
                           const BoxStagingCalls& calls = BoxStagingCalls{}) {
     const size_t bytes = static_cast<size_t>(num) * sizeof(ztg2dRectangle);
     void* buffer = nullptr;
-    const ztError_t allocated = calls.alloc(&buffer, bytes, stream);
+    const ztError_t allocated = logRuntimeFailure(calls.alloc(&buffer, bytes, stream), "allocation of the box array");
     if (allocated != ztSuccess) return allocated;
-    const ztError_t copied = calls.copy(buffer, boxes, bytes, ztMemcpyHostToDevice, stream);
+    const ztError_t copied =
+        logRuntimeFailure(calls.copy(buffer, boxes, bytes, ztMemcpyHostToDevice, stream), "copy of the box array");
     if (copied != ztSuccess) {
         calls.release(buffer, stream);
         return copied;
     }
+    // A failed launch has logged its line; the release's status is then
+    // dropped, and logged only when it is the one returned.
     const ztError_t launched = launch(static_cast<ztg2dRectangle*>(buffer));
     const ztError_t released = calls.release(buffer, stream);
-    return launched != ztSuccess ? launched : released;
+    if (launched != ztSuccess) return launched;
+    return logRuntimeFailure(released, "release of the box array");
 }
 
 // Checks of a box request before anything is staged: null record, thickness
@@ -90,7 +95,10 @@ ztError_t drawLineWith(const ztg2dSurfaceBase& surface, const ztg2dSurfLineParam
                        const Launch& launch) {
     if (pLineDesc == nullptr) return ztErrorInvalidParameter;
     if (pLineDesc->start.x == pLineDesc->end.x && pLineDesc->start.y == pLineDesc->end.y) return ztSuccess;
-    if (refuseThin && pLineDesc->lineThickness == 0) return ztErrorInvalidValue;
+    if (refuseThin && pLineDesc->lineThickness == 0) {
+        ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "line lineThickness is 0; a line is at least 1 pixel thick\n");
+        return ztErrorInvalidValue;
+    }
     DrawTarget d;
     const ztError_t status = prepareDraw(surface, pLineDesc->clipRectangle, pLineDesc->blend, pLineDesc->color, d);
     if (status != ztSuccess) return status;

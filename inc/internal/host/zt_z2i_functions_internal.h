@@ -88,6 +88,10 @@ ztg2dRectangle merge_rectangle(ztg2dRectangle rect1, ztg2dRectangle rect2);
 // True when the rectangle ends before it begins in x or in y.
 bool RectangleEmpty(const ztg2dRectangle& rect);
 
+// The warn line of a blit refused because its destination rectangle and
+// sub-rectangle (as the blit sees them) have no pixel in common.
+void LogDisjointRegion(const ztg2dRectangle& dstRectangle, const ztg2dRectangle& dstSubRectangle);
+
 // Shrinks a rectangle in place to whole chroma blocks of the format; it may
 // become inverted.
 void RectangleCorrection(ztg2dRectangle* rect, ztg2dFormat format);

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 
+#include <utility>
+
 #include "zt_device.h"
 #include "device/zt_z2i_pixel.h"
+#include "host/zt_z2i_log.h"
 
 namespace ztg2d {
 
@@ -18,9 +21,17 @@ inline dim3 gridFor(uint32_t workItems) {
 
 inline dim3 blockFor() { return dim3(kBlockThreads, 1, 1); }
 
-// The host launcher of kernel K: ztLaunch (the one launch path) behind a
-// plain function pointer, for tables that pick a kernel instance at run time;
-// returns the runtime's status of the launch. Hidden, so that no symbol of an
+// ztLaunch, the one launch path, with the line every failure logs: a refused
+// launch configuration or launch is logged at err and its status returned.
+template <auto K, typename... X>
+inline ztError_t launchKernel(dim3 grid, dim3 block, size_t sharedMem, ztStream_t stream, X&&... args) {
+    return logRuntimeFailure(ztLaunch<K>(grid, block, sharedMem, stream, std::forward<X>(args)...),
+                             "kernel launch");
+}
+
+// The host launcher of kernel K: launchKernel behind a plain function
+// pointer, for tables that pick a kernel instance at run time; returns the
+// runtime's status of the launch. Hidden, so that no symbol of an
 // instance is exported; one entity in every unit, so that units instantiating
 // the same kernel share one launcher.
 template <auto K>
@@ -29,7 +40,7 @@ struct Launcher;
 template <typename... A, void (*K)(A...)>
 struct ZT_HIDDEN Launcher<K> {
     static ztError_t launch(dim3 grid, dim3 block, ztStream_t stream, const A&... args) {
-        return ztLaunch<K>(grid, block, 0, stream, args...);
+        return launchKernel<K>(grid, block, 0, stream, args...);
     }
 };
 
@@ -39,12 +50,12 @@ template <auto KPixel, auto K420, auto K422, auto K440, auto K411, auto K410, ty
 inline ztError_t launchForLayout(pixel::Layout layout, uint32_t n, ztStream_t stream, const A&... args) {
     const dim3 grid = gridFor(n), block = blockFor();
     switch (layout) {
-        case pixel::Layout::Pixel: return ztLaunch<KPixel>(grid, block, 0, stream, args...);
-        case pixel::Layout::C420: return ztLaunch<K420>(grid, block, 0, stream, args...);
-        case pixel::Layout::C422: return ztLaunch<K422>(grid, block, 0, stream, args...);
-        case pixel::Layout::C440: return ztLaunch<K440>(grid, block, 0, stream, args...);
-        case pixel::Layout::C411: return ztLaunch<K411>(grid, block, 0, stream, args...);
-        case pixel::Layout::C410: return ztLaunch<K410>(grid, block, 0, stream, args...);
+        case pixel::Layout::Pixel: return launchKernel<KPixel>(grid, block, 0, stream, args...);
+        case pixel::Layout::C420: return launchKernel<K420>(grid, block, 0, stream, args...);
+        case pixel::Layout::C422: return launchKernel<K422>(grid, block, 0, stream, args...);
+        case pixel::Layout::C440: return launchKernel<K440>(grid, block, 0, stream, args...);
+        case pixel::Layout::C411: return launchKernel<K411>(grid, block, 0, stream, args...);
+        case pixel::Layout::C410: return launchKernel<K410>(grid, block, 0, stream, args...);
     }
     return ztSuccess;
 }

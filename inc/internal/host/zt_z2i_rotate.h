@@ -46,10 +46,10 @@ template <auto K90, auto K180, auto K270>
 ztError_t launchRotate(int rot, const channelDescription_st& src, const channelDescription_st& dst,
                        ztStream_t stream) {
     const uint32_t w = static_cast<uint32_t>(src.width), h = static_cast<uint32_t>(src.height);
-    if (rot == 2) return ztLaunch<K180>(gridFor(w * h), blockFor(), 0, stream, src, dst);
+    if (rot == 2) return launchKernel<K180>(gridFor(w * h), blockFor(), 0, stream, src, dst);
     const dim3 grid((w + 15u) >> 4, (h + 15u) >> 4, 1), block(16, 16, 1);
-    if (rot == 1) return ztLaunch<K90>(grid, block, 0, stream, src, dst);
-    return ztLaunch<K270>(grid, block, 0, stream, src, dst);
+    if (rot == 1) return launchKernel<K90>(grid, block, 0, stream, src, dst);
+    return launchKernel<K270>(grid, block, 0, stream, src, dst);
 }
 
 // Queues the transposition kernel of `family` for a width x height source.
