@@ -61,7 +61,8 @@ __device__ __forceinline__ bool squaredLengthAtMost(int64_t dx, int64_t dy, uint
 // p1-p2 (T the squared thickness): a band along the segment with
 // semicircular ends. With D = p2 - p1 and W = (x, y) - p1, the projection
 // D.W below 0 takes the distance from p1, above |D|^2 (or a segment of
-// length 0) the distance from p2; in between the squared distance from the
+// length 0) the distance from p2, a whole square that is within the limit
+// when at most T; in between the squared distance from the
 // segment's line is cross(D, W)^2 / |D|^2, compared as
 // 10 cross^2 <= (10 T + 1) |D|^2. Magnitudes: |D| components below 2^32,
 // |W| components below 2^33, so D.W and cross below 2^66 in absolute value,
@@ -77,7 +78,17 @@ __device__ __forceinline__ bool lineCovers(ztg2dPoint_st p1, ztg2dPoint_st p2, u
         return squaredLengthAtMost(static_cast<int64_t>(x) - p2.x, static_cast<int64_t>(y) - p2.y, T);
     const Int128 cross = static_cast<Int128>(dx) * wy - static_cast<Int128>(dy) * wx;
     const Uint128 c = static_cast<Uint128>(cross < 0 ? -cross : cross);
-    return wideAtMost(wideProduct(10 * c, c), wideProduct(10 * static_cast<Uint128>(T) + 1, static_cast<Uint128>(L2)));
+    const Uint128 l2 = static_cast<Uint128>(L2);
+    if (((c | l2) >> 64) == 0) {
+        // Both below 2^64, as whenever the ends and the pixel lie within 2^31
+        // of each other on both axes: the same test as
+        // cross^2 <= T |D|^2 + floor(|D|^2 / 10), in 128 bits, since T is at
+        // most (2^32 - 1)^2.
+        const uint64_t c64 = static_cast<uint64_t>(c), l64 = static_cast<uint64_t>(l2);
+        const Uint128 c2 = static_cast<Uint128>(c64) * c64, tl = static_cast<Uint128>(T) * l64;
+        return c2 <= tl || c2 - tl <= l64 / 10;
+    }
+    return wideAtMost(wideProduct(10 * c, c), wideProduct(10 * static_cast<Uint128>(T) + 1, l2));
 }
 
 // Whether an axis-aligned box edge from a to b along its axis hits a pixel
