@@ -749,7 +749,9 @@ void expectExactCoverage(const char* what, uint32_t width, uint32_t height, int6
         if (pixels >= 0 && b.w == 1 && b.h == 1) {
             EXPECT_EQ(count, pixels) << "reference";
         }
-        TestSurface img(format, width, height, UniformPlanes{strideFor(width), 0x5A});
+        // NV21's rows hold one byte per pixel.
+        const int32_t stride = format == ztg2dFormatNV21 ? static_cast<int32_t>(width) + 8 : strideFor(width);
+        TestSurface img(format, width, height, UniformPlanes{stride, 0x5A});
         PlaneSurface s(img);
         EXPECT_EQ(draw(s, format == ztg2dFormatRGBA8888), ztSuccess);
         expectPainted(img, b, painted, what);
