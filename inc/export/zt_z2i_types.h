@@ -498,8 +498,8 @@ ZTPIX_API ztError_t ztSurfaceSetGlobalAlpha(ztg2dSurfSetAlphaParamDesc* pParamDe
 // clipped to `clipRectangle` (inclusive corners; clamped into the surface:
 // a far corner beyond it and a negative near corner, each with a warning).
 // A pixel is painted when its squared distance from the segment is at most
-// lineThickness^2 + 0.1: a band 2 x lineThickness + 1 pixels wide with round
-// ends. RGBA8888, I420 and NV12 surfaces decide every pixel (on I420/NV12 a
+// lineThickness^2 + 0.1, decided exactly for any ends and surface size: a
+// band 2 x lineThickness + 1 pixels wide with round ends. RGBA8888, I420 and NV12 surfaces decide every pixel (on I420/NV12 a
 // chroma block takes the chroma of its first painted pixel) and accept a
 // lineThickness of 0 (the segment alone); other formats decide each chroma
 // block by its top-left pixel. start equal to end draws nothing. Waits, in
@@ -516,7 +516,7 @@ ZTPIX_API ztError_t ztSurfaceDrawLineAsync(ztg2dSurface_t destSurfaceObject, ztg
 // Draws the outlines of pLineDesc->boxNum boxes (pBoxRectangle: inclusive
 // corners, in host memory) in `color` under `blend`, clipped to
 // `clipRectangle` (clamped as for lines): inside each box, the pixels
-// closer than lineThickness to one of its edges. Boxes are drawn in array
+// closer than lineThickness to one of its edges (decided exactly). Boxes are drawn in array
 // order (a pixel on two outlines is blended twice); a box with a negative
 // corner, or of one pixel, draws nothing. On subsampled formats chroma
 // blocks are decided by their top-left pixel, so an outline may reach up

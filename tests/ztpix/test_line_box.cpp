@@ -1,6 +1,8 @@
 // Line and box drawing: the pixels and blocks each request paints (as tables
 // of painted spans, checked byte by byte with the guards and padding around
 // them), the refusals, and the staging of the box array.
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 #include <utility>
@@ -593,6 +595,190 @@ TEST(DrawBoxTemplate, Refusals) {
 
 TEST(DrawBoxTemplate, OverlappingOutlinesBlendTwice) {
     expectBlendedOncePerOutline(ztg2dFormatRGBA8888, exportedBox);
+}
+
+// ---------------------------------------------------------------------------
+// Every pixel decided by the rule exactly, whatever the surface size and the
+// ends, on the template path (RGBA8888) and the generic kernels of a one-pixel
+// format (BGRA8888) and of 4:2:0 (NV21, blocks by their top-left pixel),
+// against a reference in exact arithmetic.
+
+// A signed 256-bit integer in two's complement, 32-bit limbs, lowest first:
+// room for every product of the reference below.
+struct Int256 {
+    uint32_t limb[8] = {};
+    Int256(int64_t v = 0) {
+        for (int i = 0; i < 8; ++i) limb[i] = static_cast<uint32_t>(i < 2 ? static_cast<uint64_t>(v) >> (32 * i) : v < 0 ? ~0u : 0u);
+    }
+    friend Int256 operator+(const Int256& a, const Int256& b) {
+        Int256 r;
+        uint64_t carry = 0;
+        for (int i = 0; i < 8; ++i) {
+            carry += uint64_t(a.limb[i]) + b.limb[i];
+            r.limb[i] = static_cast<uint32_t>(carry);
+            carry >>= 32;
+        }
+        return r;
+    }
+    friend Int256 operator-(const Int256& a, const Int256& b) {
+        Int256 n;
+        for (int i = 0; i < 8; ++i) n.limb[i] = ~b.limb[i];
+        return a + n + Int256(1);
+    }
+    friend Int256 operator*(const Int256& a, const Int256& b) {
+        Int256 r;
+        for (int i = 0; i < 8; ++i) {
+            uint64_t carry = 0;
+            for (int j = 0; i + j < 8; ++j) {
+                carry += uint64_t(a.limb[i]) * b.limb[j] + r.limb[i + j];
+                r.limb[i + j] = static_cast<uint32_t>(carry);
+                carry >>= 32;
+            }
+        }
+        return r;
+    }
+    friend bool operator<=(const Int256& a, const Int256& b) {
+        const bool an = a.limb[7] >> 31, bn = b.limb[7] >> 31;
+        if (an != bn) return an;
+        for (int i = 7; i >= 0; --i)
+            if (a.limb[i] != b.limb[i]) return a.limb[i] < b.limb[i];
+        return true;
+    }
+};
+
+// Whether the squared distance of (x, y) from the segment p1-p2 is at most
+// thick^2 + 1/10. The nearest point of the segment is p1 + t (p2 - p1), t the
+// projection dot / L2 clamped to [0, 1]; inside, L2 times the offset from it
+// is L2 W - dot D, so the test is 10 |L2 W - dot D|^2 <= (10 thick^2 + 1) L2^2.
+bool referenceLineCovers(ztg2dPoint p1, ztg2dPoint p2, uint32_t thick, int64_t x, int64_t y) {
+    // Farther than thick + 1 across x or y from the segment's extent: out.
+    const int64_t reach = int64_t(thick) + 1;
+    if (x < int64_t(std::min(p1.x, p2.x)) - reach || x > int64_t(std::max(p1.x, p2.x)) + reach ||
+        y < int64_t(std::min(p1.y, p2.y)) - reach || y > int64_t(std::max(p1.y, p2.y)) + reach)
+        return false;
+    const Int256 dx(int64_t(p2.x) - p1.x), dy(int64_t(p2.y) - p1.y);
+    const Int256 wx(x - p1.x), wy(y - p1.y), vx(x - p2.x), vy(y - p2.y);
+    const Int256 ten(10), limit = Int256(10) * Int256(thick) * Int256(thick) + Int256(1);
+    const Int256 dot = dx * wx + dy * wy, L2 = dx * dx + dy * dy;
+    if (dot <= Int256(0)) return ten * (wx * wx + wy * wy) <= limit;
+    if (L2 <= dot) return ten * (vx * vx + vy * vy) <= limit;
+    const Int256 ex = L2 * wx - dot * dx, ey = L2 * wy - dot * dy;
+    return ten * (ex * ex + ey * ey) <= limit * L2 * L2;
+}
+
+// Whether (x, y) lies in `box` (corners not negative) closer than `thick` to
+// one of its edges, an edge of length 0 being none.
+bool referenceBoxHolds(const ztg2dRectangle& box, uint32_t thick, int64_t x, int64_t y) {
+    if (x < box.leftTop.x || x > box.rightDown.x || y < box.leftTop.y || y > box.rightDown.y) return false;
+    int64_t nearest = INT64_MAX;
+    if (box.leftTop.y != box.rightDown.y) nearest = std::min({nearest, x - box.leftTop.x, box.rightDown.x - x});
+    if (box.leftTop.x != box.rightDown.x) nearest = std::min({nearest, y - box.leftTop.y, box.rightDown.y - y});
+    return nearest < int64_t(thick);
+}
+
+// The painted blocks of a whole-surface request by the reference: spans of
+// block origins of size b.
+std::vector<Span> referenceSpans(uint32_t width, uint32_t height, Block b,
+                                 const std::function<bool(int64_t, int64_t)>& covers, int64_t& count) {
+    std::vector<Span> out;
+    count = 0;
+    for (uint32_t y = 0; y + b.h <= height; y += b.h)
+        for (uint32_t x = 0; x + b.w <= width; x += b.w) {
+            if (!covers(x, y)) continue;
+            ++count;
+            if (!out.empty() && out.back().y == int(y) && out.back().x1 + int(b.w) == int(x))
+                out.back().x1 = int(x);
+            else
+                out.push_back({int(y), int(x), int(x)});
+        }
+    return out;
+}
+
+constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+
+struct ExactLineCase {
+    const char* what;
+    uint32_t width, height;
+    ztg2dPoint start, end;
+    uint32_t thick;
+    int64_t pixels;  // painted pixels of the rule, -1 where not counted here
+};
+
+const ExactLineCase kExactLines[] = {
+    {"full-HD row, thickness 2: five whole rows", 1920, 1080, {0, 540}, {1919, 540}, 2, 5 * 1920},
+    // Only the offsets from the ends count: rows of the width of HD and
+    // full-HD surfaces on short surfaces.
+    {"HD-wide row, thickness 2", 1280, 16, {0, 8}, {1279, 8}, 2, 5 * 1280},
+    {"full-HD-wide row with ends beyond the surface", 1920, 16, {-2000, 8}, {4000, 8}, 2, 5 * 1920},
+    {"ends 100000 pixels out", 64, 32, {-100000, 16}, {100000, 16}, 2, 5 * 64},
+    {"the whole int32 diagonal", 64, 32, {kMin, kMin}, {kMax, kMax}, 2, -1},
+    {"the other int32 diagonal", 64, 32, {kMin, kMax}, {kMax, kMin}, 1, -1},
+    {"far shallow slope", 64, 32, {-3000000, 7}, {2000000, 40}, 3, -1},
+    {"far steep slope, thickness 1", 64, 32, {20, kMin}, {30, kMax}, 1, -1},
+    {"far ends, largest thickness", 64, 32, {kMin, kMax}, {kMax, kMax}, 0xFFFFFFFFu, 64 * 32},
+    {"thickness 65536 at the far end of the range", 64, 32, {kMin, -65500}, {kMax, -65530}, 65536, -1},
+};
+
+struct ExactBoxCase {
+    const char* what;
+    uint32_t width, height;
+    ztg2dRectangle box;
+    uint32_t thick;
+    int64_t pixels;
+};
+
+const ExactBoxCase kExactBoxes[] = {
+    {"full-HD box, thickness 3: three rows and columns", 1920, 1080, {{10, 10}, {1909, 1069}}, 3,
+     1900 * 1060 - 1894 * 1054},
+    {"box to the int32 corner, largest thickness", 64, 32, {{0, 0}, {kMax, kMax}}, 0xFFFFFFFFu, 64 * 32},
+    {"box far to the right, thickness 2", 64, 32, {{5, 3}, {kMax, 20}}, 2, -1},
+    {"box far down, thickness 70000", 64, 32, {{2, 1}, {61, kMax}}, 70000, -1},
+};
+
+// Paints on the three paths, each compared pixel by pixel (block by block on
+// NV21) with the reference.
+void expectExactCoverage(const char* what, uint32_t width, uint32_t height, int64_t pixels,
+                         const std::function<bool(int64_t, int64_t)>& covers,
+                         const std::function<ztError_t(PlaneSurface&, bool exported)>& draw) {
+    const int kFormats[] = {ztg2dFormatRGBA8888, ztg2dFormatBGRA8888, ztg2dFormatNV21};
+    for (int format : kFormats) {
+        SCOPED_TRACE(std::string(what) + ", format " + std::to_string(format));
+        const Block b = genericBlock(format);
+        int64_t count = 0;
+        const std::vector<Span> painted = referenceSpans(width, height, b, covers, count);
+        if (pixels >= 0 && b.w == 1 && b.h == 1) {
+            EXPECT_EQ(count, pixels) << "reference";
+        }
+        // NV21's rows hold one byte per pixel.
+        const int32_t stride = format == ztg2dFormatNV21 ? static_cast<int32_t>(width) + 8 : strideFor(width);
+        TestSurface img(format, width, height, UniformPlanes{stride, 0x5A});
+        PlaneSurface s(img);
+        EXPECT_EQ(draw(s, format == ztg2dFormatRGBA8888), ztSuccess);
+        expectPainted(img, b, painted, what);
+    }
+}
+
+TEST(DrawLineExact, EveryPixelByTheRule) {
+    for (const ExactLineCase& c : kExactLines)
+        expectExactCoverage(
+            c.what, c.width, c.height, c.pixels,
+            [&](int64_t x, int64_t y) { return referenceLineCovers(c.start, c.end, c.thick, x, y); },
+            [&](PlaneSurface& s, bool exported) {
+                ztg2dSurfLineParamDesc p = lineParams(whole(c.width, c.height), c.start, c.end, c.thick);
+                return exported ? exportedLine(s, &p) : s.baseLine(&p);
+            });
+}
+
+TEST(DrawBoxExact, EveryPixelByTheRule) {
+    for (const ExactBoxCase& c : kExactBoxes)
+        expectExactCoverage(
+            c.what, c.width, c.height, c.pixels,
+            [&](int64_t x, int64_t y) { return referenceBoxHolds(c.box, c.thick, x, y); },
+            [&](PlaneSurface& s, bool exported) {
+                std::vector<ztg2dRectangle> boxes = {c.box};
+                ztg2dSurfBoxParamDesc p = boxParams(whole(c.width, c.height), boxes, c.thick);
+                return exported ? exportedBox(s, &p) : s.baseBox(&p);
+            });
 }
 
 // Fills: one pixel per work item on RGBA8888; on I420 and NV12 2 x 2 blocks

@@ -13,72 +13,110 @@
 namespace ztg2d {
 
 // ---------------------------------------------------------------------------
-// Distance tests, shared by the generic and the template kernels.
+// Distance tests, shared by the generic and the template kernels. Every
+// decision is exact, in integers: the coordinates are 32-bit, a pixel's
+// offset from a corner or an end fits in 34 bits, so 64-bit differences,
+// 128-bit products and, for the line's one comparison of squared products,
+// 256-bit products never wrap.
 
-// Squared-distance limit of a line of thickness `thick`: thick^2 + 0.1 in
-// single precision. The square is formed in 64 bits, so thicknesses of
-// 65536 and more stay wide instead of wrapping to 0.
-__device__ __host__ __forceinline__ float lineLimit(uint32_t thick) {
-    return static_cast<float>(static_cast<uint64_t>(thick) * thick) + 0.1f;
+__extension__ typedef unsigned __int128 Uint128;
+__extension__ typedef __int128 Int128;
+
+// An unsigned 256-bit value.
+struct Uint256 {
+    Uint128 hi, lo;
+};
+
+// The full product a x b.
+__device__ __forceinline__ Uint256 wideProduct(Uint128 a, Uint128 b) {
+    const uint64_t a0 = static_cast<uint64_t>(a), a1 = static_cast<uint64_t>(a >> 64);
+    const uint64_t b0 = static_cast<uint64_t>(b), b1 = static_cast<uint64_t>(b >> 64);
+    const Uint128 p00 = static_cast<Uint128>(a0) * b0, p01 = static_cast<Uint128>(a0) * b1;
+    const Uint128 p10 = static_cast<Uint128>(a1) * b0, p11 = static_cast<Uint128>(a1) * b1;
+    // Bits 64 to 191 of the sum of the middle terms and the carry out of p00.
+    const Uint128 mid = (p00 >> 64) + static_cast<uint64_t>(p01) + static_cast<uint64_t>(p10);
+    return {p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64), (mid << 64) | static_cast<uint64_t>(p00)};
 }
 
-// Whether (x, y) lies within the limit of the segment p1-p2: a band along the
-// segment with semicircular ends. The projection's numerator is formed from
-// 32-bit integer differences; the squared distances from float differences of
-// the float coordinates.
-__device__ __forceinline__ bool lineCovers(ztg2dPoint_st p1, ztg2dPoint_st p2, float limit, uint32_t x, uint32_t y) {
-    const auto diff = [](uint32_t a, int32_t b) {
-        return static_cast<float>(static_cast<int32_t>(a - static_cast<uint32_t>(b)));
-    };
-    const float p1x = static_cast<float>(p1.x), p1y = static_cast<float>(p1.y);
-    const float p2x = static_cast<float>(p2.x), p2y = static_cast<float>(p2.y);
-    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-    const float L2 = (p1x - p2x) * (p1x - p2x) + (p1y - p2y) * (p1y - p2y);
-    const float u = (diff(static_cast<uint32_t>(p2.x), p1.x) * diff(x, p1.x) +
-                     diff(static_cast<uint32_t>(p2.y), p1.y) * diff(y, p1.y)) /
-                    L2;
-    const float d1 = (fx - p1x) * (fx - p1x) + (fy - p1y) * (fy - p1y);
-    if (u >= 0.0f && u <= 1.0f) return d1 - L2 * (u * u) <= limit;
-    if (u < 0.0f) return d1 <= limit;
-    // u > 1, or not a number.
-    return (fx - p2x) * (fx - p2x) + (fy - p2y) * (fy - p2y) <= limit;
+__device__ __forceinline__ bool wideAtMost(const Uint256& a, const Uint256& b) {
+    return a.hi < b.hi || (a.hi == b.hi && a.lo <= b.lo);
 }
 
-// Squared-distance limit of a box outline of thickness `thick`.
-__device__ __host__ __forceinline__ float boxLimit(uint32_t thick) {
-    return static_cast<float>(thick) * static_cast<float>(thick);
+// Squared thickness, in 64 bits, so thicknesses of 65536 and more stay wide.
+__device__ __host__ __forceinline__ uint64_t squaredThickness(uint32_t thick) {
+    return static_cast<uint64_t>(thick) * thick;
 }
 
-// Whether the edge a-b of a box hits (x, y) under `limit` (thick^2): strictly
-// closer than the thickness to the edge's line. An edge of length 0 gives a
-// projection that is not a number and never hits.
-__device__ __forceinline__ bool boxEdgeHits(float ax, float ay, float bx, float by, float x, float y, float limit) {
-    const float ex = bx - ax, ey = by - ay;
-    const float L2 = ex * ex + ey * ey;
-    const float u = (ex * (x - ax) + ey * (y - ay)) / L2;
-    float d2;
-    if (u > 1.0f) {
-        d2 = (x - bx) * (x - bx) + (y - by) * (y - by);
-    } else {
-        d2 = ((x - ax) * (x - ax) + (y - ay) * (y - ay)) - (L2 * (u * u) - 0.1f) * (u >= 0.0f ? 1.0f : 0.0f);
+// Whether dx^2 + dy^2 <= limit, without forming a square that could wrap: a
+// component of 2^32 or more has a square above every 64-bit limit.
+__device__ __forceinline__ bool squaredLengthAtMost(int64_t dx, int64_t dy, uint64_t limit) {
+    const uint64_t ax = dx < 0 ? 0u - static_cast<uint64_t>(dx) : static_cast<uint64_t>(dx);
+    const uint64_t ay = dy < 0 ? 0u - static_cast<uint64_t>(dy) : static_cast<uint64_t>(dy);
+    if ((ax | ay) >> 32) return false;
+    const uint64_t x2 = ax * ax;
+    return x2 <= limit && ay * ay <= limit - x2;
+}
+
+// Whether (x, y) lies within the squared distance T + 1/10 of the segment
+// p1-p2 (T the squared thickness): a band along the segment with
+// semicircular ends. With D = p2 - p1 and W = (x, y) - p1, the projection
+// D.W below 0 takes the distance from p1, above |D|^2 (or a segment of
+// length 0) the distance from p2, a whole square that is within the limit
+// when at most T; in between the squared distance from the
+// segment's line is cross(D, W)^2 / |D|^2, compared as
+// 10 cross^2 <= (10 T + 1) |D|^2. Magnitudes: |D| components below 2^32,
+// |W| components below 2^33, so D.W and cross below 2^66 in absolute value,
+// |D|^2 below 2^65, 10 |cross| below 2^70 and 10 T + 1 below 2^68; both
+// products fit in 256 bits.
+__device__ __forceinline__ bool lineCovers(ztg2dPoint_st p1, ztg2dPoint_st p2, uint64_t T, uint32_t x, uint32_t y) {
+    const int64_t dx = static_cast<int64_t>(p2.x) - p1.x, dy = static_cast<int64_t>(p2.y) - p1.y;
+    const int64_t wx = static_cast<int64_t>(x) - p1.x, wy = static_cast<int64_t>(y) - p1.y;
+    const Int128 dot = static_cast<Int128>(dx) * wx + static_cast<Int128>(dy) * wy;
+    if (dot < 0) return squaredLengthAtMost(wx, wy, T);
+    const Int128 L2 = static_cast<Int128>(dx) * dx + static_cast<Int128>(dy) * dy;
+    if (dot > L2 || L2 == 0)
+        return squaredLengthAtMost(static_cast<int64_t>(x) - p2.x, static_cast<int64_t>(y) - p2.y, T);
+    const Int128 cross = static_cast<Int128>(dx) * wy - static_cast<Int128>(dy) * wx;
+    const Uint128 c = static_cast<Uint128>(cross < 0 ? -cross : cross);
+    const Uint128 l2 = static_cast<Uint128>(L2);
+    if (((c | l2) >> 64) == 0) {
+        // Both below 2^64, as whenever the ends and the pixel lie within 2^31
+        // of each other on both axes: the same test as
+        // cross^2 <= T |D|^2 + floor(|D|^2 / 10), in 128 bits, since T is at
+        // most (2^32 - 1)^2.
+        const uint64_t c64 = static_cast<uint64_t>(c), l64 = static_cast<uint64_t>(l2);
+        const Uint128 c2 = static_cast<Uint128>(c64) * c64, tl = static_cast<Uint128>(T) * l64;
+        return c2 <= tl || c2 - tl <= l64 / 10;
     }
-    return d2 < limit;
+    return wideAtMost(wideProduct(10 * c, c), wideProduct(10 * static_cast<Uint128>(T) + 1, l2));
 }
 
-// Whether the outline of `box` holds (x, y): the box contains it (corners
-// compared as unsigned, so a negative corner contains nothing) and one of its
-// four edges hits it.
-__device__ __forceinline__ bool boxOutlineHolds(const ztg2dRectangle_st& box, float limit, uint32_t x, uint32_t y) {
-    const uint32_t x0 = static_cast<uint32_t>(box.leftTop.x), y0 = static_cast<uint32_t>(box.leftTop.y);
-    const uint32_t x1 = static_cast<uint32_t>(box.rightDown.x), y1 = static_cast<uint32_t>(box.rightDown.y);
-    if (x < x0 || x > x1 || y < y0 || y > y1) return false;
-    const float fx0 = static_cast<float>(box.leftTop.x), fy0 = static_cast<float>(box.leftTop.y);
-    const float fx1 = static_cast<float>(box.rightDown.x), fy1 = static_cast<float>(box.rightDown.y);
-    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-    return boxEdgeHits(fx0, fy0, fx0, fy1, fx, fy, limit) ||  // left
-           boxEdgeHits(fx0, fy0, fx1, fy0, fx, fy, limit) ||  // top
-           boxEdgeHits(fx1, fy0, fx1, fy1, fx, fy, limit) ||  // right
-           boxEdgeHits(fx0, fy1, fx1, fy1, fx, fy, limit);    // bottom
+// Whether an axis-aligned box edge from a to b along its axis hits a pixel
+// at p along that axis and k across it from the edge, under the squared
+// thickness T. Beyond b the squared distance is that from b, before a that
+// from a, strictly below T to hit; alongside the edge k^2 + 1/10 < T, that
+// is k^2 < T for whole k. An edge of length 0 never hits.
+__device__ __forceinline__ bool boxEdgeHits(int64_t a, int64_t b, int64_t p, int64_t k, uint64_t T) {
+    if (a == b || T == 0) return false;
+    const bool forward = a < b;
+    const int64_t along = (forward ? p > b : p < b) ? p - b : (forward ? p < a : p > a) ? p - a : 0;
+    return squaredLengthAtMost(k, along, T - 1);
+}
+
+// Whether the outline of `box` holds (x, y) under the squared thickness T:
+// the box contains it (corners compared as unsigned, so a negative corner
+// contains nothing) and one of its four edges, between the corners taken as
+// signed, hits it.
+__device__ __forceinline__ bool boxOutlineHolds(const ztg2dRectangle_st& box, uint64_t T, uint32_t x, uint32_t y) {
+    const uint32_t ux0 = static_cast<uint32_t>(box.leftTop.x), uy0 = static_cast<uint32_t>(box.leftTop.y);
+    const uint32_t ux1 = static_cast<uint32_t>(box.rightDown.x), uy1 = static_cast<uint32_t>(box.rightDown.y);
+    if (x < ux0 || x > ux1 || y < uy0 || y > uy1) return false;
+    const int64_t x0 = box.leftTop.x, y0 = box.leftTop.y, x1 = box.rightDown.x, y1 = box.rightDown.y;
+    const int64_t px = x, py = y;
+    return boxEdgeHits(y0, y1, py, px - x0, T) ||  // left
+           boxEdgeHits(x0, x1, px, py - y0, T) ||  // top
+           boxEdgeHits(y0, y1, py, px - x1, T) ||  // right
+           boxEdgeHits(x0, x1, px, py - y1, T);    // bottom
 }
 
 // ---------------------------------------------------------------------------
@@ -94,10 +132,10 @@ struct FillCover {
 
 struct LineCover {
     ztg2dPoint_st start, end;
-    float limit;
+    uint64_t thick2;  // squared thickness
     template <typename Paint>
     __device__ __forceinline__ void operator()(uint32_t x, uint32_t y, const Paint& paint) const {
-        if (lineCovers(start, end, limit, x, y)) paint();
+        if (lineCovers(start, end, thick2, x, y)) paint();
     }
 };
 
@@ -105,11 +143,11 @@ struct LineCover {
 struct BoxCover {
     const ztg2dRectangle_st* boxes;
     uint32_t num;
-    float limit;
+    uint64_t thick2;  // squared thickness
     template <typename Paint>
     __device__ __forceinline__ void operator()(uint32_t x, uint32_t y, const Paint& paint) const {
         for (uint32_t i = 0; i < num; ++i)
-            if (boxOutlineHolds(boxes[i], limit, x, y)) paint();
+            if (boxOutlineHolds(boxes[i], thick2, x, y)) paint();
     }
 };
 

@@ -88,7 +88,7 @@ __device__ __forceinline__ void templateLineYuv(const channelDescription_st& src
         for (uint32_t i = 0; i < 2; ++i) {
             const uint32_t px = bx + i, py = by + j;
             if (px < x0 || px > x1 || py < y0 || py > y1) continue;
-            if (!lineCovers(line.start, line.end, line.limit, px, py)) continue;
+            if (!lineCovers(line.start, line.end, line.thick2, px, py)) continue;
             SinglePixel D = pixel::makeRGBA16(0, 0, 0, 0xFFFF);
             if constexpr (TemplateBlend<B>::template readsDestination<Fmt::kHasAlpha>()) D = Fmt::read(src, px, py);
             const SinglePixel c = blendRGBA16(TemplateBlend<B>{}, color, D, ga);
@@ -112,7 +112,7 @@ template <int format, ztg2dBlend_enum blend, ztg2dColorStd_enum ColorStd>
 __global__ void DrawLineTemplate(channelDescription_st src, ztg2dPoint_st start, ztg2dPoint_st end, uint32_t thick,
                                  ztg2dColor64_st color, ztg2dRectangle_st clip) {
     static_assert(ColorStd == kTemplateColorStd, "the template kernels convert with BT.601 limited range only");
-    const LineCover line{start, end, lineLimit(thick)};
+    const LineCover line{start, end, squaredThickness(thick)};
     if constexpr (kTemplateLayout<format> == pixel::Layout::Pixel)
         templateCoverBlocks<format, blend>(src, clip, color, line);
     else
@@ -123,7 +123,7 @@ template <int format, ztg2dBlend_enum blend, ztg2dColorStd_enum ColorStd>
 __global__ void DrawBoxTemplate(channelDescription_st src, ztg2dRectangle_st clip, ztg2dRectangle_st* rectangle,
                                 uint32_t num, uint32_t thick, ztg2dColor64_st color) {
     static_assert(ColorStd == kTemplateColorStd, "the template kernels convert with BT.601 limited range only");
-    templateCoverBlocks<format, blend>(src, clip, color, BoxCover{rectangle, num, boxLimit(thick)});
+    templateCoverBlocks<format, blend>(src, clip, color, BoxCover{rectangle, num, squaredThickness(thick)});
 }
 
 }  // namespace ztg2d
