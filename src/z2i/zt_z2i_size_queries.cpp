@@ -3,19 +3,20 @@
 
 #include "host/zt_z2i_functions_internal.h"
 #include "host/zt_z2i_log.h"
+#include "host/zt_z2i_size_queries.h"
 
 namespace ztg2d {
 
 namespace {
 
 // The alignment of a format and tiling; a format outside 0 to 51 or a tiling
-// of 3 or more has none, and is refused with one line naming it.
+// of 3 or more has none, and is refused with one line naming it when `log`.
 ztError_t alignInfo(ztg2dFormat format, ztg2dTiling tiling, uint32_t* widthAlign, uint32_t* heightAlign,
-                    uint32_t* strideAlign) {
+                    uint32_t* strideAlign, bool log = true) {
     const qfc_format_t fmt = toQfcFormat(format);
     const ztError_t status =
         imgutils::hw_imgutil_get_align_info(fmt, toQfcTiling(tiling), widthAlign, heightAlign, strideAlign);
-    if (status != ztSuccess) {
+    if (status != ztSuccess && log) {
         if (fmt >= QFC_FORMAT_NB)
             ZT_Z2I_LOG(ztlog::ztLevel_enum::warn, "format %d has no alignment: it is not one of the 52 formats\n",
                        static_cast<int>(format));
@@ -30,6 +31,11 @@ ztError_t alignInfo(ztg2dFormat format, ztg2dTiling tiling, uint32_t* widthAlign
 
 ztError_t ztSurfaceCalculateBufferSizeImpl(uint32_t width, uint32_t height, ztg2dFormat format, ztg2dTiling tiling,
                                            uint32_t* size, uint32_t* align_size) {
+    return bufferSizes(width, height, format, tiling, size, align_size, true);
+}
+
+ztError_t bufferSizes(uint32_t width, uint32_t height, ztg2dFormat format, ztg2dTiling tiling, uint32_t* size,
+                      uint32_t* align_size, bool logNoAlignment) {
     const qfc_format_t fmt = toQfcFormat(format);
     if (size != nullptr) {
         const ztError_t status = imgutils::image_get_buffer_size(fmt, static_cast<int>(width),
@@ -40,7 +46,7 @@ ztError_t ztSurfaceCalculateBufferSizeImpl(uint32_t width, uint32_t height, ztg2
     uint32_t width_align = 1;
     uint32_t height_align = 1;
     uint32_t stride_align = 1;
-    const ztError_t status = alignInfo(format, tiling, &width_align, &height_align, &stride_align);
+    const ztError_t status = alignInfo(format, tiling, &width_align, &height_align, &stride_align, logNoAlignment);
     if (status != ztSuccess) return status;
     // Round up to the (power-of-two) alignments in 64 bits: a size that
     // would wrap past 32 bits is not a picture size.

@@ -11,6 +11,7 @@
 #include "host/zt_z2i_functions_internal.h"
 #include "host/zt_z2i_log.h"
 #include "host/zt_z2i_perf.h"
+#include "host/zt_z2i_size_queries.h"
 #include "host/zt_z2i_rotate.h"
 #include "host/zt_z2i_overlay.h"
 #include "common/zt_z2i_types_internal.h"
@@ -52,8 +53,8 @@ ztg2dSurfaceBase::ztg2dSurfaceBase(const ztg2dSurfResourceDesc* pResdesc)
                 // The packed size is written even when the aligned size that
                 // is computed alongside (and dropped) fails.
                 uint32_t alignedSize = 0;
-                ztg2d::ztSurfaceCalculateBufferSizeImpl(pResdesc->width, pResdesc->height, pResdesc->format,
-                                                        pResdesc->tiling, &_size, &alignedSize);
+                ztg2d::bufferSizes(pResdesc->width, pResdesc->height, pResdesc->format, pResdesc->tiling, &_size,
+                                   &alignedSize, false);
             }
             break;
         }

@@ -279,4 +279,23 @@ TEST(RefusalLines, EveryFailedCallLogsOneLineSayingWhy) {
     }
 }
 
+// Creation succeeds whatever the description, so it has nothing to report
+// of the alignment it computes on the side: a tiling without one stays as
+// silent as before, while the size query that is asked for it says why.
+TEST(RefusalLines, CreationWithATilingWithoutAlignmentLogsNothing) {
+    DeviceBuffer memory(64);
+    ztg2dSurfResourceDesc d{};
+    d.resType = ztResTypeQFSurfWithBuffer;
+    d.width = 4;
+    d.height = 4;
+    d.format = ztg2dFormatRGBA8888;
+    d.tiling = static_cast<ztg2dTiling>(3);
+    d.buffer = memory.p;
+    LogCapture log(ztLevel_enum::verbose);
+    ztg2dSurface_t handle = nullptr;
+    EXPECT_EQ(ztSurfaceCreate(&handle, &d), ztSuccess);
+    EXPECT_EQ(log.lines(), std::vector<LogLine>{});
+    ztSurfaceDestroy(handle);
+}
+
 }  // namespace
