@@ -19,7 +19,8 @@ namespace {
 // non-negative, fewer than 2^31 pixels, every step holding a whole row (the
 // destination row of a transpose is `height` pixels long), and
 // every unit offset, in bytes for 3-byte pixels, below 2^32. An empty image
-// writes nothing and only needs non-negative values. `src` and `dst` receive
+// writes nothing and only needs non-negative values (and, like any other,
+// the whole-pixel steps of stepGrainValid, checked first). `src` and `dst` receive
 // the rows the kernel addresses, each as long as a row of the image (none for
 // an empty image). A refusal logs one line naming the operation.
 bool plainGeometryValid(const char* operation, const void* pSrc, int32_t srcStep, const void* pDst, int32_t dstStep,

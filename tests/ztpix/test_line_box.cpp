@@ -717,6 +717,10 @@ const ExactLineCase kExactLines[] = {
     {"far steep slope, thickness 1", 64, 32, {20, kMin}, {30, kMax}, 1, -1},
     {"far ends, largest thickness", 64, 32, {kMin, kMax}, {kMax, kMax}, 0xFFFFFFFFu, 64 * 32},
     {"thickness 65536 at the far end of the range", 64, 32, {kMin, -65500}, {kMax, -65530}, 65536, -1},
+    // Pixel (9, 16) lies at squared distance 36.1 from this segment: on the
+    // limit with thickness 6, outside it with thickness 5.
+    {"a pixel exactly on the limit, thickness 6", 32, 32, {10, 10}, {13, 11}, 6, -1},
+    {"a pixel just past the limit, thickness 5", 32, 32, {10, 10}, {13, 11}, 5, -1},
 };
 
 struct ExactBoxCase {
@@ -759,6 +763,9 @@ void expectExactCoverage(const char* what, uint32_t width, uint32_t height, int6
 }
 
 TEST(DrawLineExact, EveryPixelByTheRule) {
+    // The reference itself on the limit: 36.1 is at most 36 + 0.1, not 25.1.
+    EXPECT_TRUE(referenceLineCovers({10, 10}, {13, 11}, 6, 9, 16));
+    EXPECT_FALSE(referenceLineCovers({10, 10}, {13, 11}, 5, 9, 16));
     for (const ExactLineCase& c : kExactLines)
         expectExactCoverage(
             c.what, c.width, c.height, c.pixels,

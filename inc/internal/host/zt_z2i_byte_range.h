@@ -53,8 +53,10 @@ struct RowPair {
 
 namespace byte_range_detail {
 
-// Wide enough for every product below: offsets below 2^65 in magnitude
-// times row counts or pitches below 2^64.
+// Wide enough for every product below while both pitches are below 2^62
+// (firstSharedRows answers larger ones conservatively): row counts below
+// 2^64 times pitches, and pitch times a quotient below the pitch, stay
+// below 2^126.
 __extension__ typedef __int128 Wide;
 
 inline Wide floorDiv(Wide x, Wide y) { return x / y - (x % y != 0 && x < 0 ? 1 : 0); }
@@ -104,6 +106,12 @@ inline bool firstSharedRows(const StridedRegion& a, const StridedRegion& b, RowP
     using byte_range_detail::floorDiv;
     using byte_range_detail::Wide;
     if (!overlaps(span(a), span(b))) return false;
+    // Pitches of 2^62 or more (no caller's: strides are 32-bit) would take
+    // the products below past 128 bits: the spans' overlap decides.
+    if (a.pitch >= (uint64_t{1} << 62) || b.pitch >= (uint64_t{1} << 62)) {
+        at = RowPair{};
+        return true;
+    }
     // With pitch 0 every row is the first.
     const Wide rowsA = a.pitch == 0 ? 1 : a.rows, rowsB = b.pitch == 0 ? 1 : b.rows;
     const Wide p = a.pitch == 0 ? 1 : a.pitch, q = b.pitch == 0 ? 1 : b.pitch;
