@@ -205,6 +205,30 @@ TEST(BlitNormalize, FloatPlanesOffA4ByteBoundaryAreRefused) {
 // holds them, or none, is written. The buffer is one guarded allocation
 // exactly `size` bytes long, its guards after it long enough to hold the
 // floats that would overrun it.
+// Normalises the whole w x h image of `src` into `dst`, whose memory is
+// `buffer`, and checks the outcome: with a `message`, refused
+// (ztErrorInvalidValue, nothing written, that one warn line); without, written
+// without a line. True when it was written.
+bool normalizesWhole(ztg2dSurface_t dst, ztg2dSurface_t src, uint32_t w, uint32_t h,
+                     const ztpixtest::GuardedAllocation& buffer, const char* message) {
+    const std::vector<uint8_t> before = buffer.contents();
+    auto p = blitRecord(rect(0, 0, w - 1, h - 1), rect(0, 0, w - 1, h - 1), FILTER_BLIT_NEAREST);
+    ztpixtest::LogCapture log(ztlog::ztLevel_enum::warn);
+    const ztError_t status =
+        ztSurfaceFilterBlitNormalize(dst, src, &p, const_cast<float*>(kMean), const_cast<float*>(kStd), nullptr);
+    EXPECT_EQ(buffer.guardHit(), "");
+    if (message == nullptr) {
+        EXPECT_EQ(status, ztSuccess);
+        EXPECT_TRUE(log.lines().empty());
+        return status == ztSuccess;
+    }
+    EXPECT_EQ(status, ztErrorInvalidValue);
+    EXPECT_TRUE(buffer.contents() == before) << "a refused blit wrote";
+    const std::vector<ztpixtest::LogLine> expected = {{ztlog::ztLevel_enum::warn, message}};
+    EXPECT_EQ(log.lines(), expected);
+    return false;
+}
+
 TEST(BlitNormalize, FloatsPastADeclaredSizeAreRefused) {
     const uint32_t W = 32, H = 32;
     struct Case {
@@ -236,20 +260,7 @@ TEST(BlitNormalize, FloatsPastADeclaredSizeAreRefused) {
         d.forceStepValue = c.force;
         ztg2dSurface_t dst = nullptr;
         ASSERT_EQ(ztSurfaceCreate(&dst, &d), ztSuccess);
-        const std::vector<uint8_t> before = buffer.contents();
-        auto p = blitRecord(rect(0, 0, W - 1, H - 1), rect(0, 0, W - 1, H - 1), FILTER_BLIT_NEAREST);
-        ztpixtest::LogCapture log(ztlog::ztLevel_enum::warn);
-        const ztError_t status = ztSurfaceFilterBlitNormalize(dst, src.handle(), &p, const_cast<float*>(kMean),
-                                                              const_cast<float*>(kStd), nullptr);
-        EXPECT_EQ(buffer.guardHit(), "");
-        if (c.message != nullptr) {
-            EXPECT_EQ(status, ztErrorInvalidValue);
-            EXPECT_TRUE(buffer.contents() == before) << "a refused blit wrote";
-            const std::vector<ztpixtest::LogLine> expected = {{ztlog::ztLevel_enum::warn, c.message}};
-            EXPECT_EQ(log.lines(), expected);
-        } else {
-            EXPECT_EQ(status, ztSuccess);
-            EXPECT_TRUE(log.lines().empty());
+        if (normalizesWhole(dst, src.handle(), W, H, buffer, c.message)) {
             // The buffer's last float: the last component of the last pixel
             // (A of RGBA8888, plane 2's B of RGB888Planar), all 0x66.
             float last = 0;
@@ -299,21 +310,7 @@ TEST(BlitNormalize, FloatPlanesSharingBytesAreRefused) {
         }
         ztg2dSurface_t dst = nullptr;
         ASSERT_EQ(ztSurfaceCreate(&dst, &d), ztSuccess);
-        const std::vector<uint8_t> before = buffer.contents();
-        auto p = blitRecord(rect(0, 0, c.width - 1, c.height - 1), rect(0, 0, c.width - 1, c.height - 1),
-                            FILTER_BLIT_NEAREST);
-        ztpixtest::LogCapture log(ztlog::ztLevel_enum::warn);
-        const ztError_t status = ztSurfaceFilterBlitNormalize(dst, src.handle(), &p, const_cast<float*>(kMean),
-                                                              const_cast<float*>(kStd), nullptr);
-        EXPECT_EQ(buffer.guardHit(), "");
-        if (c.message != nullptr) {
-            EXPECT_EQ(status, ztErrorInvalidValue);
-            EXPECT_TRUE(buffer.contents() == before) << "a refused blit wrote";
-            const std::vector<ztpixtest::LogLine> expected = {{ztlog::ztLevel_enum::warn, c.message}};
-            EXPECT_EQ(log.lines(), expected);
-        } else {
-            EXPECT_EQ(status, ztSuccess);
-            EXPECT_TRUE(log.lines().empty());
+        if (normalizesWhole(dst, src.handle(), c.width, c.height, buffer, c.message)) {
             // The last float of plane 2, from grey 0x66: B of RGB888Planar,
             // or V (128) of I420.
             const bool i420 = c.format == ztg2dFormatI420;
