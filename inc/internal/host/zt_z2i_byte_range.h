@@ -5,6 +5,7 @@
 // side by side in the rows of one buffer share no byte.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 
@@ -155,12 +156,16 @@ struct NamedRegion {
     uint64_t firstRow = 0, rowStep = 1;
 };
 
-// A region named by printf-style `format`.
-template <typename... Args>
-NamedRegion namedRegion(const StridedRegion& bytes, const char* format, Args... args) {
+// A region named by printf-style `format` (checked against its arguments).
+inline NamedRegion namedRegion(const StridedRegion& bytes, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+inline NamedRegion namedRegion(const StridedRegion& bytes, const char* format, ...) {
     NamedRegion r;
     r.bytes = bytes;
-    std::snprintf(r.name, sizeof r.name, format, args...);
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(r.name, sizeof r.name, format, args);
+    va_end(args);
     return r;
 }
 
