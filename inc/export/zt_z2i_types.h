@@ -495,19 +495,19 @@ ZTPIX_API ztError_t ztSurfaceSetGlobalAlpha(ztg2dSurfSetAlphaParamDesc* pParamDe
 // ---- Lines, boxes and fills --------------------------------------------------
 
 // Draws the segment from pLineDesc->start to end in `color` under `blend`,
-// clipped to `clipRectangle` (inclusive corners; clamped into the surface:
-// a far corner beyond it and a negative near corner, each with a warning).
-// A pixel is painted when its squared distance from the segment is at most
-// lineThickness^2 + 0.1, decided exactly for any ends and surface size: a
-// band 2 x lineThickness + 1 pixels wide with round ends. RGBA8888, I420 and NV12 surfaces decide every pixel (on I420/NV12 a
-// chroma block takes the chroma of its first painted pixel) and accept a
-// lineThickness of 0 (the segment alone); other formats decide each chroma
-// block by its top-left pixel. start equal to end draws nothing. Waits, in
-// the synchronous form, for `stream`.
+// clipped to `clipRectangle` (inclusive corners; clamped into the surface: a
+// far corner beyond it and a negative near corner, each with a warning). A
+// pixel is painted when its squared distance from the segment is at most
+// lineThickness^2 + 0.1, decided exactly for any ends and surface size: a band
+// 2 x lineThickness + 1 pixels wide with round ends. RGBA8888, I420 and NV12
+// surfaces decide every pixel (on I420/NV12 a chroma block takes the chroma of
+// its first painted pixel) and accept a lineThickness of 0 (the segment
+// alone); other formats decide each chroma block by its top-left pixel. start
+// equal to end draws nothing. Waits, in the synchronous form, for `stream`.
 // Returns ztErrorInvalidParameter for a null handle or record;
-// ztErrorInvalidValue for a refused surface or (other formats than the
-// three above) a lineThickness of 0. RGBP10, RGBP12 and the 10/12-bit YUV
-// formats 44 to 49 are not drawn (info, ztSuccess).
+// ztErrorInvalidValue for a refused surface or (other formats than the three
+// above) a lineThickness of 0. RGBP10, RGBP12 and the 10/12-bit YUV formats 44
+// to 49 are not drawn (info, ztSuccess).
 ZTPIX_API ztError_t ztSurfaceDrawLine(ztg2dSurface_t destSurfaceObject, ztg2dSurfLineParamDesc* pLineDesc,
                                       ztStream_t stream);
 ZTPIX_API ztError_t ztSurfaceDrawLineAsync(ztg2dSurface_t destSurfaceObject, ztg2dSurfLineParamDesc* pLineDesc,
@@ -515,20 +515,20 @@ ZTPIX_API ztError_t ztSurfaceDrawLineAsync(ztg2dSurface_t destSurfaceObject, ztg
 
 // Draws the outlines of pLineDesc->boxNum boxes (pBoxRectangle: inclusive
 // corners, in host memory) in `color` under `blend`, clipped to
-// `clipRectangle` (clamped as for lines): inside each box, the pixels
-// closer than lineThickness to one of its edges (decided exactly). Boxes are drawn in array
-// order (a pixel on two outlines is blended twice); a box with a negative
-// corner, or of one pixel, draws nothing. On subsampled formats chroma
-// blocks are decided by their top-left pixel, so an outline may reach up
-// to three pixels past its box. The array is copied in stream order into
-// a temporary device buffer that is released in stream order: keep it
-// valid until the stream has run the copy. Waits, in the synchronous form,
-// for `stream`.
+// `clipRectangle` (clamped as for lines): inside each box, the pixels closer
+// than lineThickness to one of its edges (decided exactly). Boxes are drawn in
+// array order (a pixel on two outlines is blended twice); a box with a
+// negative corner, or of one pixel, draws nothing. On subsampled formats
+// chroma blocks are decided by their top-left pixel, so an outline may reach
+// up to three pixels past its box. The array is copied in stream order into a
+// temporary device buffer that is released in stream order: keep it valid
+// until the stream has run the copy. Waits, in the synchronous form, for
+// `stream`.
 // Returns ztErrorInvalidParameter for a null handle or record, or a null
-// pBoxRectangle with boxNum above 0; ztErrorInvalidValue for a refused
-// surface or a lineThickness of 0; the runtime's status when the temporary
-// buffer cannot be allocated, filled or released. Formats 22, 23 and 44 to
-// 49 are not drawn (info, ztSuccess).
+// pBoxRectangle with boxNum above 0; ztErrorInvalidValue for a refused surface
+// or a lineThickness of 0; the runtime's status when the temporary buffer
+// cannot be allocated, filled or released. Formats 22, 23 and 44 to 49 are not
+// drawn (info, ztSuccess).
 ZTPIX_API ztError_t ztSurfaceDrawBox(ztg2dSurface_t destSurfaceObject, ztg2dSurfBoxParamDesc* pLineDesc,
                                      ztStream_t stream);
 ZTPIX_API ztError_t ztSurfaceDrawBoxAsync(ztg2dSurface_t destSurfaceObject, ztg2dSurfBoxParamDesc* pLineDesc,
