@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "blit_test_util.h"
 #include "zt_z2i_types.h"
 #include "ztpix_log_capture.h"
 #include "ztruntime.h"
@@ -54,13 +55,10 @@ struct Surface {
 
 ztg2dRectangle box(int32_t x0, int32_t y0, int32_t x1, int32_t y1) { return {{x0, y0}, {x1, y1}}; }
 
+// A nearest-filter blit record whose destination is cut by `sub`.
 ztg2dSurfFilterBlitParamDesc filterRecord(ztg2dRectangle dst, ztg2dRectangle sub, ztg2dRectangle src) {
-    ztg2dSurfFilterBlitParamDesc p{};
-    p.dstRectangle = dst;
+    ztg2dSurfFilterBlitParamDesc p = zttest::blitRecord(src, dst, FILTER_BLIT_NEAREST);
     p.dstSubRectangle = sub;
-    p.srcRectangle = src;
-    p.blend = ztg2dBlendNone;
-    p.filterType = FILTER_BLIT_NEAREST;
     return p;
 }
 
