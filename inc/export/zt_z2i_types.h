@@ -502,8 +502,10 @@ ZTPIX_API ztError_t ztSurfaceSetGlobalAlpha(ztg2dSurfSetAlphaParamDesc* pParamDe
 // 2 x lineThickness + 1 pixels wide with round ends. RGBA8888, I420 and NV12
 // surfaces decide every pixel (on I420/NV12 a chroma block takes the chroma of
 // its first painted pixel) and accept a lineThickness of 0 (the segment
-// alone); other formats decide each chroma block by its top-left pixel. start
-// equal to end draws nothing. Waits, in the synchronous form, for `stream`.
+// alone); other formats paint a chroma block whole when the band holds any of
+// its pixels, so the line may reach up to a block less one pixel (three pixels
+// on 4:1:1 and 4:1:0) past the band. start equal to end draws nothing. Waits,
+// in the synchronous form, for `stream`.
 // Returns ztErrorInvalidParameter for a null handle or record;
 // ztErrorInvalidValue for a refused surface or (other formats than the three
 // above) a lineThickness of 0. RGBP10, RGBP12 and the 10/12-bit YUV formats 44
@@ -518,12 +520,14 @@ ZTPIX_API ztError_t ztSurfaceDrawLineAsync(ztg2dSurface_t destSurfaceObject, ztg
 // `clipRectangle` (clamped as for lines): inside each box, the pixels closer
 // than lineThickness to one of its edges (decided exactly). Boxes are drawn in
 // array order (a pixel on two outlines is blended twice); a box with a
-// negative corner, or of one pixel, draws nothing. On subsampled formats
-// chroma blocks are decided by their top-left pixel, so an outline may reach
-// up to three pixels past its box. The array is copied in stream order into a
-// temporary device buffer that is released in stream order: keep it valid
-// until the stream has run the copy. Waits, in the synchronous form, for
-// `stream`.
+// negative corner (any of its four coordinates), or of one pixel, draws
+// nothing. On subsampled formats a chroma block is painted whole, once per
+// box, when that box's outline holds any of its pixels, so an outline may
+// reach up to a block less one pixel (three pixels on 4:1:1 and 4:1:0) past
+// its own pixels, on either side of them. The array is copied in stream
+// order into a temporary device buffer that is released in stream order: keep
+// it valid until the stream has run the copy. Waits, in the synchronous form,
+// for `stream`.
 // Returns ztErrorInvalidParameter for a null handle or record, or a null
 // pBoxRectangle with boxNum above 0; ztErrorInvalidValue for a refused surface
 // or a lineThickness of 0; the runtime's status when the temporary buffer

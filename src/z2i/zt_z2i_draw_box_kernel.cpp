@@ -13,7 +13,7 @@ __device__ __forceinline__ void drawBoxBlock(const channelDescription_st& src, c
                                              const ztg2dRectangle_st* rectangle, uint32_t num, uint32_t thick,
                                              ztg2dColor64_st color, ztg2dBlend_enum blend, uint32_t clipwidth,
                                              uint32_t size) {
-    coverBlock<L>(src, clip, color, blend, clipwidth, size, BoxCover{rectangle, num, squaredThickness(thick)});
+    coverBlock<L>(src, clip, color, blend, clipwidth, size, BoxCover{rectangle, num, thick});
 }
 
 }  // namespace

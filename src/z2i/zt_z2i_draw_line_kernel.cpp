@@ -13,7 +13,7 @@ __device__ __forceinline__ void drawLineBlock(const channelDescription_st& src, 
                                               const ztg2dRectangle_st& clip, ztg2dColor64_st color,
                                               ztg2dBlend_enum blend, uint32_t thick, uint32_t clipwidth,
                                               uint32_t size) {
-    coverBlock<L>(src, clip, color, blend, clipwidth, size, LineCover{start, end, squaredThickness(thick)});
+    coverBlock<L>(src, clip, color, blend, clipwidth, size, LineCover(start, end, thick));
 }
 
 }  // namespace

@@ -149,11 +149,11 @@ const std::vector<LineCase>& lineCases() {
         {"clip keeps the band inside it", 4, 32, 24, {{5, 9}, {8, 30}}, {2, 10}, {22, 10}, 2, rows(9, 12, 5, 8)},
         {"ends outside the surface", 50, 8, 8, whole(8, 8), {-100, 3}, {100, 3}, 1, rows(2, 4, 0, 7)},
         {"clip away from the band paints nothing", 4, 32, 24, {{0, 0}, {31, 5}}, {2, 10}, {22, 10}, 2, {}},
-        // Blocks decided by their top-left pixel.
-        {"4:2:0 diagonal of thickness 1: blocks on the diagonal only", 35, 8, 8, whole(8, 8), {0, 0}, {7, 7}, 1,
-         {{0, 0, 0}, {2, 2, 2}, {4, 4, 4}, {6, 6, 6}}},
+        // A block is painted when the band holds any of its pixels.
+        {"4:2:0 diagonal of thickness 1: blocks holding a pixel of the band", 35, 8, 8, whole(8, 8), {0, 0},
+         {7, 7}, 1, {{0, 0, 2}, {2, 0, 4}, {4, 2, 6}, {6, 4, 6}}},
         {"4:2:0 odd clip edge: blocks from the even column", 36, 8, 8, {{3, 0}, {6, 7}}, {0, 4}, {7, 4}, 1,
-         {{4, 2, 4}}},
+         {{2, 2, 4}, {4, 2, 4}}},
         {"4:4:0 row pairs on both sides of the line", 29, 8, 8, whole(8, 8), {0, 3}, {7, 3}, 1, rows(2, 2, 0, 7) +
                                                                                                rows(4, 4, 0, 7)},
         {"4:2:2 pairs of columns", 31, 8, 4, whole(8, 4), {3, 0}, {3, 3}, 1, rows(0, 3, 2, 4)},
@@ -234,16 +234,20 @@ const std::vector<BoxCase>& boxCases() {
         {"one column wide: the column over its height", 4, 8, 16, whole(8, 16), {{{3, 2}, {3, 9}}}, 3,
          rows(2, 9, 3, 3)},
         {"negative corner draws nothing", 4, 16, 16, whole(16, 16), {{{-1, 2}, {6, 6}}, {{2, -3}, {6, 6}}}, 2, {}},
+        {"negative right or bottom corner draws nothing", 4, 8, 8, whole(8, 8),
+         {{{2, 2}, {-1, -1}}, {{0, 0}, {-1, 5}}, {{1, 1}, {6, -1}}, {{3, 0}, {-5, 7}}}, 2, {}},
+        {"4:2:0 negative right or bottom corner draws nothing", 36, 8, 8, whole(8, 8),
+         {{{2, 2}, {-1, -1}}, {{0, 0}, {-1, 5}}, {{1, 1}, {6, -1}}}, 2, {}},
         {"clip cuts the box without an outline along the clip", 4, 16, 16, {{0, 0}, {5, 15}}, {{{2, 2}, {9, 9}}}, 1,
          rows(2, 2, 2, 5) + rows(9, 9, 2, 5) + rows(3, 8, 2, 2)},
         {"thick outline fills a small box", 50, 8, 8, whole(8, 8), {{{1, 1}, {4, 4}}}, 3, rows(1, 4, 1, 4)},
         {"no boxes", 4, 8, 8, whole(8, 8), {}, 2, {}},
-        // Blocks decided by their top-left pixel: a block may reach past the
-        // box, and a block whose origin lies outside it is not painted.
-        {"4:2:0 box at odd corners", 35, 8, 8, whole(8, 8), {{{1, 1}, {6, 6}}}, 2,
-         rows(2, 2, 2, 6) + rows(6, 6, 2, 6) + std::vector<Span>{{4, 2, 2}, {4, 6, 6}}},
-        {"4:2:0 thickness 1 at odd corners: right and bottom edges only", 36, 8, 8, whole(8, 8),
-         {{{1, 1}, {6, 6}}}, 1, rows(6, 6, 2, 6) + std::vector<Span>{{2, 6, 6}, {4, 6, 6}}},
+        // A block is painted when the outline holds any of its pixels: it
+        // may reach past the box on every side.
+        {"4:2:0 box at odd corners", 35, 12, 12, whole(12, 12), {{{1, 1}, {10, 10}}}, 2,
+         {{0, 0, 10}, {2, 0, 10}, {4, 0, 2}, {4, 8, 10}, {6, 0, 2}, {6, 8, 10}, {8, 0, 10}, {10, 0, 10}}},
+        {"4:2:0 thickness 1 at odd corners: every side kept", 36, 8, 8, whole(8, 8), {{{1, 1}, {6, 6}}}, 1,
+         {{0, 0, 6}, {2, 0, 0}, {2, 6, 6}, {4, 0, 0}, {4, 6, 6}, {6, 0, 6}}},
         {"4:4:0 pairs of rows", 30, 8, 8, whole(8, 8), {{{1, 2}, {6, 6}}}, 1,
          rows(2, 2, 1, 6) + rows(4, 4, 1, 1) + rows(4, 4, 6, 6) + rows(6, 6, 1, 6)},
         {"4:1:1 runs reach three pixels past the box", 25, 12, 4, whole(12, 4), {{{0, 0}, {4, 3}}}, 1,
@@ -600,8 +604,8 @@ TEST(DrawBoxTemplate, OverlappingOutlinesBlendTwice) {
 // ---------------------------------------------------------------------------
 // Every pixel decided by the rule exactly, whatever the surface size and the
 // ends, on the template path (RGBA8888) and the generic kernels of a one-pixel
-// format (BGRA8888) and of 4:2:0 (NV21, blocks by their top-left pixel),
-// against a reference in exact arithmetic.
+// format (BGRA8888) and of 4:2:0 (NV21, a block painted when any of its
+// pixels is), against a reference in exact arithmetic.
 
 // A signed 256-bit integer in two's complement, 32-bit limbs, lowest first:
 // room for every product of the reference below.
@@ -676,15 +680,23 @@ bool referenceBoxHolds(const ztg2dRectangle& box, uint32_t thick, int64_t x, int
     return nearest < int64_t(thick);
 }
 
-// The painted blocks of a whole-surface request by the reference: spans of
-// block origins of size b.
-std::vector<Span> referenceSpans(uint32_t width, uint32_t height, Block b,
-                                 const std::function<bool(int64_t, int64_t)>& covers, int64_t& count) {
+// The blocks of size b that the kernels walk for `clip` (inside the surface:
+// from the block grid at or before its corner, as many whole blocks as its
+// extent holds), as spans of the origins of those that hold a pixel the
+// reference covers; `count` is their number.
+std::vector<Span> referenceSpans(ztg2dRectangle clip, Block b, const std::function<bool(int64_t, int64_t)>& covers,
+                                 int64_t& count) {
     std::vector<Span> out;
     count = 0;
-    for (uint32_t y = 0; y + b.h <= height; y += b.h)
-        for (uint32_t x = 0; x + b.w <= width; x += b.w) {
-            if (!covers(x, y)) continue;
+    const uint32_t x0 = uint32_t(clip.leftTop.x) / b.w * b.w, y0 = uint32_t(clip.leftTop.y) / b.h * b.h;
+    const uint32_t across = uint32_t(clip.rightDown.x - clip.leftTop.x + 1) / b.w;
+    const uint32_t down = uint32_t(clip.rightDown.y - clip.leftTop.y + 1) / b.h;
+    for (uint32_t y = y0; y < y0 + down * b.h; y += b.h)
+        for (uint32_t x = x0; x < x0 + across * b.w; x += b.w) {
+            bool held = false;
+            for (uint32_t j = 0; j < b.h && !held; ++j)
+                for (uint32_t i = 0; i < b.w && !held; ++i) held = covers(x + i, y + j);
+            if (!held) continue;
             ++count;
             if (!out.empty() && out.back().y == int(y) && out.back().x1 + int(b.w) == int(x))
                 out.back().x1 = int(x);
@@ -740,7 +752,8 @@ const ExactBoxCase kExactBoxes[] = {
 };
 
 // Paints on the three paths, each compared pixel by pixel (block by block on
-// NV21) with the reference.
+// NV21, a block painted when it holds a pixel of the rule) with the
+// reference.
 void expectExactCoverage(const char* what, uint32_t width, uint32_t height, int64_t pixels,
                          const std::function<bool(int64_t, int64_t)>& covers,
                          const std::function<ztError_t(PlaneSurface&, bool exported)>& draw) {
@@ -749,7 +762,7 @@ void expectExactCoverage(const char* what, uint32_t width, uint32_t height, int6
         SCOPED_TRACE(std::string(what) + ", format " + std::to_string(format));
         const Block b = genericBlock(format);
         int64_t count = 0;
-        const std::vector<Span> painted = referenceSpans(width, height, b, covers, count);
+        const std::vector<Span> painted = referenceSpans(whole(width, height), b, covers, count);
         if (pixels >= 0 && b.w == 1 && b.h == 1) {
             EXPECT_EQ(count, pixels) << "reference";
         }
@@ -786,6 +799,83 @@ TEST(DrawBoxExact, EveryPixelByTheRule) {
                 ztg2dSurfBoxParamDesc p = boxParams(whole(c.width, c.height), boxes, c.thick);
                 return exported ? exportedBox(s, &p) : s.baseBox(&p);
             });
+}
+
+// Thin outlines on subsampled surfaces, through the exported calls: a block
+// the kernel walks is painted when the rule paints any of its pixels, so no
+// side of a box and no part of a line is lost between the blocks' top-left
+// pixels. Boxes on every format and lines on the generic kernels are decided
+// per block; lines on I420 and NV12 per pixel.
+struct OutlineCase {
+    const char* what;
+    ztg2dRectangle clip;
+    bool line;
+    ztg2dPoint start, end;                // the line
+    std::vector<ztg2dRectangle> boxes;  // or the boxes
+    uint32_t thick;
+};
+
+// Boxes at scattered corners, thickness 1, from a fixed sequence.
+std::vector<ztg2dRectangle> scatteredBoxes() {
+    std::vector<ztg2dRectangle> out;
+    uint32_t state = 12345;
+    const auto next = [&](uint32_t n) {
+        state = state * 1103515245u + 12345u;
+        return int32_t((state >> 16) % n);
+    };
+    for (int i = 0; i < 12; ++i) {
+        const int32_t x0 = next(40), y0 = next(18);
+        out.push_back({{x0, y0}, {x0 + 1 + next(47 - x0), y0 + 1 + next(23 - y0)}});
+    }
+    return out;
+}
+
+const std::vector<OutlineCase>& outlineCases() {
+    static const std::vector<OutlineCase> cases = {
+        {"box at odd corners: left and top sides kept", whole(48, 24), false, {}, {}, {{{11, 5}, {36, 18}}}, 1},
+        {"box at even corners: right and bottom sides kept", whole(48, 24), false, {}, {}, {{{10, 4}, {37, 19}}}, 1},
+        {"box at mixed corners, thickness 2", whole(48, 24), false, {}, {}, {{{9, 6}, {30, 13}}}, 2},
+        {"box one row high between the block rows", whole(48, 24), false, {}, {}, {{{5, 13}, {42, 13}}}, 1},
+        {"box one column wide", whole(48, 24), false, {}, {}, {{{21, 3}, {21, 17}}}, 1},
+        {"scattered boxes, thickness 1", whole(48, 24), false, {}, {}, scatteredBoxes(), 1},
+        {"box cut by an odd clip", {{13, 7}, {38, 21}}, false, {}, {}, {{{11, 5}, {45, 19}}}, 1},
+        {"negative right or bottom corners draw nothing", whole(48, 24), false, {}, {},
+         {{{2, 2}, {-1, -1}}, {{0, 0}, {-1, 5}}, {{3, 1}, {20, -2}}}, 2},
+        {"row between the block rows", whole(48, 24), true, {2, 14}, {45, 14}, {}, 1},
+        {"column between the block columns", whole(48, 24), true, {13, 2}, {13, 21}, {}, 1},
+        {"shallow slope", whole(48, 24), true, {-5, 3}, {60, 17}, {}, 1},
+        {"steep slope, thickness 2", whole(48, 24), true, {17, -3}, {29, 30}, {}, 2},
+        {"short line in an odd clip", {{5, 5}, {42, 18}}, true, {7, 9}, {11, 9}, {}, 1},
+    };
+    return cases;
+}
+
+TEST(DrawOutlineBlocks, EveryBlockHoldingAPixelOfTheRule) {
+    const int kFormats[] = {ztg2dFormatNV12, ztg2dFormatI420, ztg2dFormatNV21, ztg2dFormatYUYV,
+                            ztg2dFormatYUV410P, ztg2dFormatYUV411P, ztg2dFormatYU16, ztg2dFormatYUV16};
+    for (const OutlineCase& c : outlineCases())
+        for (int format : kFormats) {
+            SCOPED_TRACE(std::string(c.what) + ", format " + std::to_string(format));
+            const bool perPixel = c.line && (format == ztg2dFormatNV12 || format == ztg2dFormatI420);
+            const Block b = perPixel ? Block{1, 1} : genericBlock(format);
+            const auto covers = [&](int64_t x, int64_t y) {
+                if (c.line) return referenceLineCovers(c.start, c.end, c.thick, x, y);
+                for (const ztg2dRectangle& box : c.boxes)
+                    if (box.leftTop.x >= 0 && box.leftTop.y >= 0 && box.rightDown.x >= 0 && box.rightDown.y >= 0 &&
+                        referenceBoxHolds(box, c.thick, x, y))
+                        return true;
+                return false;
+            };
+            int64_t count = 0;
+            const std::vector<Span> painted = referenceSpans(c.clip, b, covers, count);
+            TestSurface img(format, 48, 24, UniformPlanes{strideFor(48), 0x5A});
+            PlaneSurface s(img);
+            std::vector<ztg2dRectangle> boxes = c.boxes;
+            ztg2dSurfLineParamDesc lp = lineParams(c.clip, c.start, c.end, c.thick);
+            ztg2dSurfBoxParamDesc bp = boxParams(c.clip, boxes, c.thick);
+            EXPECT_EQ(c.line ? exportedLine(s, &lp) : exportedBox(s, &bp), ztSuccess);
+            expectPainted(img, b, painted, c.what);
+        }
 }
 
 // Fills: one pixel per work item on RGBA8888; on I420 and NV12 2 x 2 blocks

@@ -1,8 +1,9 @@
 // Coverage of the fill, line and box kernels: one kernel body walks the
 // blocks of the target rectangle and asks a coverage functor whether, and how
 // often, to paint each block. The fill paints every block once; the line
-// paints the blocks whose origin lies within the thickness of the segment;
-// the box paints a block once for every box whose outline holds its origin.
+// paints the blocks that hold a pixel within the thickness of the segment;
+// the box paints a block once for every box whose outline holds one of its
+// pixels.
 #pragma once
 
 #include <cstdint>
@@ -91,63 +92,83 @@ __device__ __forceinline__ bool lineCovers(ztg2dPoint_st p1, ztg2dPoint_st p2, u
     return wideAtMost(wideProduct(10 * c, c), wideProduct(10 * static_cast<Uint128>(T) + 1, l2));
 }
 
-// Whether an axis-aligned box edge from a to b along its axis hits a pixel
-// at p along that axis and k across it from the edge, under the squared
-// thickness T. Beyond b the squared distance is that from b, before a that
-// from a, strictly below T to hit; alongside the edge k^2 + 1/10 < T, that
-// is k^2 < T for whole k. An edge of length 0 never hits.
-__device__ __forceinline__ bool boxEdgeHits(int64_t a, int64_t b, int64_t p, int64_t k, uint64_t T) {
-    if (a == b || T == 0) return false;
-    const bool forward = a < b;
-    const int64_t along = (forward ? p > b : p < b) ? p - b : (forward ? p < a : p > a) ? p - a : 0;
-    return squaredLengthAtMost(k, along, T - 1);
-}
-
-// Whether the outline of `box` holds (x, y) under the squared thickness T:
-// the box contains it (corners compared as unsigned, so a negative corner
-// contains nothing) and one of its four edges, between the corners taken as
-// signed, hits it.
-__device__ __forceinline__ bool boxOutlineHolds(const ztg2dRectangle_st& box, uint64_t T, uint32_t x, uint32_t y) {
-    const uint32_t ux0 = static_cast<uint32_t>(box.leftTop.x), uy0 = static_cast<uint32_t>(box.leftTop.y);
-    const uint32_t ux1 = static_cast<uint32_t>(box.rightDown.x), uy1 = static_cast<uint32_t>(box.rightDown.y);
-    if (x < ux0 || x > ux1 || y < uy0 || y > uy1) return false;
+// Whether the outline of `box` under thickness `thick` holds a pixel of the
+// w x h block at (x, y). A pixel of the box lies alongside all four of its
+// edges, so its distance from an edge is its distance across it: it is on
+// the outline when that distance is below `thick` for an edge of non-zero
+// length (the left and right edges when the box is more than one row high,
+// the top and bottom edges when it is more than one column wide). Over the
+// block's pixels inside the box the distance from each edge is smallest on
+// the side of that part nearest the edge, so one comparison per edge
+// decides the whole block, exactly. A box with a negative corner, or with
+// reversed corners, holds nothing.
+__device__ __forceinline__ bool boxOutlineMeets(const ztg2dRectangle_st& box, uint32_t thick, uint32_t x, uint32_t y,
+                                                uint32_t w, uint32_t h) {
     const int64_t x0 = box.leftTop.x, y0 = box.leftTop.y, x1 = box.rightDown.x, y1 = box.rightDown.y;
-    const int64_t px = x, py = y;
-    return boxEdgeHits(y0, y1, py, px - x0, T) ||  // left
-           boxEdgeHits(x0, x1, px, py - y0, T) ||  // top
-           boxEdgeHits(y0, y1, py, px - x1, T) ||  // right
-           boxEdgeHits(x0, x1, px, py - y1, T);    // bottom
+    if ((x0 | y0 | x1 | y1) < 0) return false;
+    const int64_t bx0 = x, by0 = y, bx1 = bx0 + (w - 1), by1 = by0 + (h - 1);
+    // The block's pixels inside the box.
+    const int64_t ix0 = bx0 > x0 ? bx0 : x0, ix1 = bx1 < x1 ? bx1 : x1;
+    const int64_t iy0 = by0 > y0 ? by0 : y0, iy1 = by1 < y1 ? by1 : y1;
+    if (ix0 > ix1 || iy0 > iy1) return false;
+    const int64_t t = thick;
+    return (y0 != y1 && (ix0 - x0 < t || x1 - ix1 < t)) ||  // left, right
+           (x0 != x1 && (iy0 - y0 < t || y1 - iy1 < t));    // top, bottom
 }
 
 // ---------------------------------------------------------------------------
-// Coverage functors: cover(x, y, paint) calls paint() once for every time the
-// block with origin (x, y) is to be blended.
+// Coverage functors: cover(x, y, w, h, paint) calls paint() once for every
+// time the w x h block at (x, y) is to be blended.
 
 struct FillCover {
     template <typename Paint>
-    __device__ __forceinline__ void operator()(uint32_t, uint32_t, const Paint& paint) const {
+    __device__ __forceinline__ void operator()(uint32_t, uint32_t, uint32_t, uint32_t, const Paint& paint) const {
         paint();
     }
 };
 
+// A block that holds a pixel of the line's band is painted once.
 struct LineCover {
     ztg2dPoint_st start, end;
+    uint32_t thick;
     uint64_t thick2;  // squared thickness
+
+    __device__ __forceinline__ LineCover(ztg2dPoint_st s, ztg2dPoint_st e, uint32_t t)
+        : start(s), end(e), thick(t), thick2(squaredThickness(t)) {}
+
     template <typename Paint>
-    __device__ __forceinline__ void operator()(uint32_t x, uint32_t y, const Paint& paint) const {
-        if (lineCovers(start, end, thick2, x, y)) paint();
+    __device__ __forceinline__ void operator()(uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                                               const Paint& paint) const {
+        if (w * h == 1) {
+            if (lineCovers(start, end, thick2, x, y)) paint();
+            return;
+        }
+        // A pixel of the band lies below thick + 1 from the segment, and a
+        // pixel of the block at most (w - 1) + (h - 1) from its origin: a
+        // block whose origin lies at least thick + w + h - 1 away holds
+        // none, which one test at the origin rules out for most blocks.
+        const uint64_t reach = static_cast<uint64_t>(thick) + (w + h - 1);
+        if ((reach >> 32) == 0 && !lineCovers(start, end, reach * reach, x, y)) return;
+        for (uint32_t j = 0; j < h; ++j)
+            for (uint32_t i = 0; i < w; ++i)
+                if (lineCovers(start, end, thick2, x + i, y + j)) {
+                    paint();
+                    return;
+                }
     }
 };
 
-// Boxes in array order: a block on k outlines is blended k times.
+// Boxes in array order: a block that holds a pixel of k outlines is blended
+// k times.
 struct BoxCover {
     const ztg2dRectangle_st* boxes;
     uint32_t num;
-    uint64_t thick2;  // squared thickness
+    uint32_t thick;
     template <typename Paint>
-    __device__ __forceinline__ void operator()(uint32_t x, uint32_t y, const Paint& paint) const {
+    __device__ __forceinline__ void operator()(uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                                               const Paint& paint) const {
         for (uint32_t i = 0; i < num; ++i)
-            if (boxOutlineHolds(boxes[i], thick2, x, y)) paint();
+            if (boxOutlineMeets(boxes[i], thick, x, y, w, h)) paint();
     }
 };
 
@@ -174,11 +195,11 @@ struct CoverBlockAs {
     const Cover& cover;
     template <int F>
     __device__ __forceinline__ void operator()(std::integral_constant<int, F>) const {
-        cover(o.x, o.y, [&] { blendBlock<L, F>(src, o.x, o.y, color, blend); });
+        cover(o.x, o.y, BlockShape<L>::w, BlockShape<L>::h, [&] { blendBlock<L, F>(src, o.x, o.y, color, blend); });
     }
 };
 
-// One work item per block of `clip`: the block's origin decides its coverage;
+// One work item per block of `clip`: the block's pixels decide its coverage;
 // each time it is covered the block is read, blended and written, with the
 // reader and writer of the surface's format when the layout specialises it.
 template <pixel::Layout L, typename Cover>
@@ -192,7 +213,7 @@ __device__ __forceinline__ void coverBlock(const channelDescription_st& src, con
     if (t >= pixel_size) return;
     const BlockOrigin o = blockOrigin<L>(t, perRow, clip);
     if (!withSpecialisedFormat<L>(src.format, CoverBlockAs<L, Cover>{src, o, color, blend, cover}))
-        cover(o.x, o.y, [&] { blendBlockAnyFormat<L>(src, o, color, blend); });
+        cover(o.x, o.y, BlockShape<L>::w, BlockShape<L>::h, [&] { blendBlockAnyFormat<L>(src, o, color, blend); });
 }
 
 // ---------------------------------------------------------------------------

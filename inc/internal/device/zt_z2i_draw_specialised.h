@@ -40,7 +40,7 @@ __device__ __forceinline__ void templateExtent(const ztg2dRectangle_st& clip, ui
 
 // One work item per block of the class layout in the clip (one pixel on
 // RGBA8888, 2 x 2 from the even column and row on I420 and NV12); the block's
-// origin decides its coverage.
+// pixels decide its coverage.
 template <int F, ztg2dBlend_enum B, typename Cover>
 __device__ __forceinline__ void templateCoverBlocks(const channelDescription_st& src, const ztg2dRectangle_st& clip,
                                                     ztg2dColor64_st color, const Cover& cover) {
@@ -54,7 +54,7 @@ __device__ __forceinline__ void templateCoverBlocks(const channelDescription_st&
     const uint32_t t = blockIdx.x * blockDim.x + threadIdx.x;
     if (t >= clipwidth * (h / BlockShape<L>::h)) return;
     const BlockOrigin o = blockOrigin<L>(t, perRow, clip);
-    cover(o.x, o.y, [&] { templatePaintBlock<F, B>(src, o.x, o.y, color); });
+    cover(o.x, o.y, BlockShape<L>::w, BlockShape<L>::h, [&] { templatePaintBlock<F, B>(src, o.x, o.y, color); });
 }
 
 // A line on I420 or NV12, one work item per pixel of the clip. The pixels of
@@ -112,7 +112,7 @@ template <int format, ztg2dBlend_enum blend, ztg2dColorStd_enum ColorStd>
 __global__ void DrawLineTemplate(channelDescription_st src, ztg2dPoint_st start, ztg2dPoint_st end, uint32_t thick,
                                  ztg2dColor64_st color, ztg2dRectangle_st clip) {
     static_assert(ColorStd == kTemplateColorStd, "the template kernels convert with BT.601 limited range only");
-    const LineCover line{start, end, squaredThickness(thick)};
+    const LineCover line(start, end, thick);
     if constexpr (kTemplateLayout<format> == pixel::Layout::Pixel)
         templateCoverBlocks<format, blend>(src, clip, color, line);
     else
@@ -123,7 +123,7 @@ template <int format, ztg2dBlend_enum blend, ztg2dColorStd_enum ColorStd>
 __global__ void DrawBoxTemplate(channelDescription_st src, ztg2dRectangle_st clip, ztg2dRectangle_st* rectangle,
                                 uint32_t num, uint32_t thick, ztg2dColor64_st color) {
     static_assert(ColorStd == kTemplateColorStd, "the template kernels convert with BT.601 limited range only");
-    templateCoverBlocks<format, blend>(src, clip, color, BoxCover{rectangle, num, squaredThickness(thick)});
+    templateCoverBlocks<format, blend>(src, clip, color, BoxCover{rectangle, num, thick});
 }
 
 }  // namespace ztg2d
