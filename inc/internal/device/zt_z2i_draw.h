@@ -104,16 +104,18 @@ __device__ __forceinline__ bool lineCovers(ztg2dPoint_st p1, ztg2dPoint_st p2, u
 // reversed corners, holds nothing.
 __device__ __forceinline__ bool boxOutlineMeets(const ztg2dRectangle_st& box, uint32_t thick, uint32_t x, uint32_t y,
                                                 uint32_t w, uint32_t h) {
-    const int64_t x0 = box.leftTop.x, y0 = box.leftTop.y, x1 = box.rightDown.x, y1 = box.rightDown.y;
-    if ((x0 | y0 | x1 | y1) < 0) return false;
-    const int64_t bx0 = x, by0 = y, bx1 = bx0 + (w - 1), by1 = by0 + (h - 1);
-    // The block's pixels inside the box.
-    const int64_t ix0 = bx0 > x0 ? bx0 : x0, ix1 = bx1 < x1 ? bx1 : x1;
-    const int64_t iy0 = by0 > y0 ? by0 : y0, iy1 = by1 < y1 ? by1 : y1;
+    // Corners as unsigned: a negative one has its top bit set. Pixel
+    // coordinates lie below 2^31, so x + w - 1 does not wrap.
+    const uint32_t x0 = static_cast<uint32_t>(box.leftTop.x), y0 = static_cast<uint32_t>(box.leftTop.y);
+    const uint32_t x1 = static_cast<uint32_t>(box.rightDown.x), y1 = static_cast<uint32_t>(box.rightDown.y);
+    const uint32_t bx1 = x + (w - 1), by1 = y + (h - 1);
+    if (bx1 < x0 || x > x1 || by1 < y0 || y > y1 || ((x0 | y0 | x1 | y1) >> 31) != 0) return false;
+    // The block's pixels inside the box; none when the corners are reversed.
+    const uint32_t ix0 = x > x0 ? x : x0, ix1 = bx1 < x1 ? bx1 : x1;
+    const uint32_t iy0 = y > y0 ? y : y0, iy1 = by1 < y1 ? by1 : y1;
     if (ix0 > ix1 || iy0 > iy1) return false;
-    const int64_t t = thick;
-    return (y0 != y1 && (ix0 - x0 < t || x1 - ix1 < t)) ||  // left, right
-           (x0 != x1 && (iy0 - y0 < t || y1 - iy1 < t));    // top, bottom
+    return (y0 != y1 && (ix0 - x0 < thick || x1 - ix1 < thick)) ||  // left, right
+           (x0 != x1 && (iy0 - y0 < thick || y1 - iy1 < thick));    // top, bottom
 }
 
 // ---------------------------------------------------------------------------
