@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "plane_image.h"
 #include "ztpix_log_capture.h"
 #include "host/zt_z2i_class.h"
+#include "device/zt_z2i_draw.h"
 #include "host/zt_z2i_draw.h"
 
 using ztpixtest::WriteMask;
@@ -876,6 +878,67 @@ TEST(DrawOutlineBlocks, EveryBlockHoldingAPixelOfTheRule) {
             EXPECT_EQ(c.line ? exportedLine(s, &lp) : exportedBox(s, &bp), ztSuccess);
             expectPainted(img, b, painted, c.what);
         }
+}
+
+// The coverage of one block of every shape, against the references over the
+// block's pixels, for seeded ends, corners and thicknesses around the block
+// (where the line's test at the block's origin with a grown thickness must
+// not rule out a block one of whose pixels is covered) and far from it.
+TEST(BlockCoverage, PaintsWhenAnyPixelOfTheBlockIsCovered) {
+    const Block kShapes[] = {{1, 1}, {2, 2}, {2, 1}, {1, 2}, {4, 1}, {4, 4}};
+    std::mt19937 rng(20261215);
+    const auto near = [&](int64_t c) { return int32_t(c + int64_t(rng() % 25) - 12); };
+    const auto far = [&] { return int32_t(rng()); };
+    const auto thickness = [&] {
+        const uint32_t kWide[] = {65535, 65536, 1u << 31, 0xFFFFFFFFu};
+        return rng() % 8 ? rng() % 7 : kWide[rng() % 4];
+    };
+    int lines = 0, boxes = 0, offOrigin = 0, boxesOffOrigin = 0;
+    for (int n = 0; n < 100000; ++n) {
+        const Block b = kShapes[n % 6];
+        const uint32_t x = (rng() % 1000) / b.w * b.w + 20, y = (rng() % 1000) / b.h * b.h + 20;
+        const bool isFar = rng() % 10 == 0;
+        const auto pick = [&](uint32_t c) { return isFar && rng() % 2 ? far() : near(c); };
+        const uint32_t thick = thickness();
+        const auto count = [&](const auto& cover) {
+            int painted = 0;
+            cover(x, y, b.w, b.h, [&] { ++painted; });
+            return painted;
+        };
+        const auto anyPixel = [&](const std::function<bool(int64_t, int64_t)>& covers) {
+            for (uint32_t j = 0; j < b.h; ++j)
+                for (uint32_t i = 0; i < b.w; ++i)
+                    if (covers(x + i, y + j)) return true;
+            return false;
+        };
+        const ztg2dPoint start{pick(x), pick(y)}, end{pick(x), pick(y)};
+        const bool line =
+            anyPixel([&](int64_t px, int64_t py) { return referenceLineCovers(start, end, thick, px, py); });
+        lines += line;
+        offOrigin += line && !referenceLineCovers(start, end, thick, x, y);
+        ASSERT_EQ(count(ztg2d::LineCover(start, end, thick)), int(line))
+            << "block " << x << "," << y << " of " << b.w << "x" << b.h << ", line (" << start.x << "," << start.y
+            << ")-(" << end.x << "," << end.y << "), thickness " << thick;
+        std::vector<ztg2dRectangle> list;
+        int expected = 0;
+        for (uint32_t k = rng() % 4; k > 0; --k) {
+            const ztg2dRectangle box{{pick(x), pick(y)}, {pick(x), pick(y)}};
+            list.push_back(box);
+            const bool negative = box.leftTop.x < 0 || box.leftTop.y < 0 || box.rightDown.x < 0 || box.rightDown.y < 0;
+            const bool held =
+                !negative && anyPixel([&](int64_t px, int64_t py) { return referenceBoxHolds(box, thick, px, py); });
+            expected += held;
+            boxesOffOrigin += held && !referenceBoxHolds(box, thick, x, y);
+        }
+        boxes += expected;
+        ASSERT_EQ(count(ztg2d::BoxCover{list.data(), uint32_t(list.size()), thick}), expected)
+            << "block " << x << "," << y << " of " << b.w << "x" << b.h << ", thickness " << thick;
+    }
+    // The cases reach both answers, and blocks covered away from their origin.
+    EXPECT_GT(lines, 30000);
+    EXPECT_GT(offOrigin, 3000);
+    EXPECT_GT(boxes, 5000);
+    EXPECT_GT(boxesOffOrigin, 1000);
 }
 
 // Fills: one pixel per work item on RGBA8888; on I420 and NV12 2 x 2 blocks
