@@ -738,9 +738,12 @@ ZTPIX_API ztError_t ztSurfaceTransposeAsync(ztg2dSurface_t dstsurfaceObject, ztg
 // width or height, an 8uC4, 16uC1 or 32uC1 step that is not a multiple of
 // the pixel (logged at warn), a step that does not hold a row (source: size.width
 // pixels; destination: size.height pixels for a transpose, size.width for
-// a mirror), an image of 2^31 pixels or more or offsets of 2^32 elements or
-// more, and a source row sharing a byte with a destination row. 16- and
-// 32-bit buffers must be aligned to their element size.
+// a mirror), an image of 2^31 pixels or more, a source or destination whose
+// last unit lies at (rows - 1) x step + row - 1 of 2^32 or more, step and
+// row counted in the unit the form addresses (bytes for 8uC1 and 8uC3,
+// 2-byte elements for 16uC1, 4-byte pixels for 8uC4 and 32uC1), and a
+// source row sharing a byte with a destination row. 16- and 32-bit buffers
+// must be aligned to their element size.
 ZTPIX_API ztError_t ztSurfaceTranspose8uC1(const uint8_t* pSrc, int32_t SrcStep, uint8_t* pDst, int32_t DstStep,
                                            ztg2dSize size, ztg2dTransposeType type, ztStream_t stream);
 ZTPIX_API ztError_t ztSurfaceTranspose8uC1Async(const uint8_t* pSrc, int32_t SrcStep, uint8_t* pDst,
