@@ -676,7 +676,11 @@ ZTPIX_API ztError_t ztSurfaceFilterBlitPerfAsync(ztg2dSurface_t dstsurfaceObject
 // Returns ztErrorInvalidValue for a null src or dst, an odd width or
 // height, a padded source width (width + srcPaddingWidth) that is not a
 // multiple of 4, offsets beyond 32 bits, and a destination row sharing a
-// byte with a source tile row the conversion reads.
+// byte with the source read: in the luma tiles and, when chroma is
+// converted, the chroma tiles of its height / 2 chroma rows, every tile the
+// image reaches, whole, except the plane's last tile, counted from its
+// first byte to the last byte read (that of the image's last sample; for
+// P010 the second of the two bytes it is read from).
 ZTPIX_API ztError_t ztSurfaceConvertFromTiled(void* src, uint32_t srcPaddingWidth, uint32_t srcPaddingHeight,
                                               ztg2dFormatTiled srcFormat, void* dst, uint32_t dstPadding,
                                               ztg2dFormat dstFormat, uint32_t width, uint32_t height,
