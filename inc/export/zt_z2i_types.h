@@ -680,7 +680,11 @@ ZTPIX_API ztError_t ztSurfaceFilterBlitPerfAsync(ztg2dSurface_t dstsurfaceObject
 // Returns ztErrorInvalidValue for a null src or dst, an odd width or
 // height, a padded source width (width + srcPaddingWidth) that is not a
 // multiple of 4, offsets beyond 32 bits, and a destination row sharing a
-// byte with a source tile row the conversion reads.
+// byte with the source read: in the luma tiles and, when chroma is
+// converted, the chroma tiles of its height / 2 chroma rows, every tile the
+// image reaches, whole, except the plane's last tile, counted from its
+// first byte to the last byte read (that of the image's last sample; for
+// P010 the second of the two bytes it is read from).
 ZTPIX_API ztError_t ztSurfaceConvertFromTiled(void* src, uint32_t srcPaddingWidth, uint32_t srcPaddingHeight,
                                               ztg2dFormatTiled srcFormat, void* dst, uint32_t dstPadding,
                                               ztg2dFormat dstFormat, uint32_t width, uint32_t height,
@@ -742,9 +746,12 @@ ZTPIX_API ztError_t ztSurfaceTransposeAsync(ztg2dSurface_t dstsurfaceObject, ztg
 // width or height, an 8uC4, 16uC1 or 32uC1 step that is not a multiple of
 // the pixel (logged at warn), a step that does not hold a row (source: size.width
 // pixels; destination: size.height pixels for a transpose, size.width for
-// a mirror), an image of 2^31 pixels or more or offsets of 2^32 elements or
-// more, and a source row sharing a byte with a destination row. 16- and
-// 32-bit buffers must be aligned to their element size.
+// a mirror), an image of 2^31 pixels or more, a source or destination whose
+// last unit lies at (rows - 1) x step + row - 1 of 2^32 or more, step and
+// row counted in the unit the form addresses (bytes for 8uC1 and 8uC3,
+// 2-byte elements for 16uC1, 4-byte pixels for 8uC4 and 32uC1), and a
+// source row sharing a byte with a destination row. 16- and 32-bit buffers
+// must be aligned to their element size.
 ZTPIX_API ztError_t ztSurfaceTranspose8uC1(const uint8_t* pSrc, int32_t SrcStep, uint8_t* pDst, int32_t DstStep,
                                            ztg2dSize size, ztg2dTransposeType type, ztStream_t stream);
 ZTPIX_API ztError_t ztSurfaceTranspose8uC1Async(const uint8_t* pSrc, int32_t SrcStep, uint8_t* pDst,

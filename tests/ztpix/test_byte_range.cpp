@@ -3,6 +3,7 @@
 // against a check of every pair of rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -15,13 +16,14 @@ using ztg2d::firstSharedRows;
 using ztg2d::RowPair;
 using ztg2d::StridedRegion;
 
-// Every pair of rows, lowest row of a first, then lowest row of b.
+// Every pair of rows, lowest row of a first, then lowest row of b. Rows
+// compared by their first and last bytes: a last byte may be 2^64 - 1.
 bool sharedRowsByPairs(const StridedRegion& a, const StridedRegion& b, RowPair& at) {
     const uint64_t rowsA = a.pitch == 0 && a.rows > 0 ? 1 : a.rows, rowsB = b.pitch == 0 && b.rows > 0 ? 1 : b.rows;
     for (uint64_t i = 0; i < rowsA; ++i)
         for (uint64_t j = 0; j < rowsB; ++j) {
             const uint64_t ra = a.base + i * a.pitch, rb = b.base + j * b.pitch;
-            if (a.rowBytes > 0 && b.rowBytes > 0 && ra < rb + b.rowBytes && rb < ra + a.rowBytes) {
+            if (a.rowBytes > 0 && b.rowBytes > 0 && ra <= rb + (b.rowBytes - 1) && rb <= ra + (a.rowBytes - 1)) {
                 at = RowPair{i, j};
                 return true;
             }
@@ -36,6 +38,8 @@ std::string describe(const StridedRegion& r) {
 
 TEST(StridedRegions, SharedRowsOfKnownLayouts) {
     constexpr uint64_t kBig = uint64_t{1} << 31;
+    // Byte 2^64 - n.
+    const auto top = [](uint64_t n) { return uint64_t{0} - n; };
     struct Case {
         const char* what;
         StridedRegion a, b;
@@ -62,6 +66,13 @@ TEST(StridedRegions, SharedRowsOfKnownLayouts) {
         {"2^31 rows, pitches 65536 and 65544, meeting late",
          {0, 65536, 8, kBig}, {8, 65544, 8, kBig}, true, {8192, 8191}},
         {"2^31 rows, pitches 65536 and 65544, never meeting", {0, 65536, 4, kBig}, {4, 65544, 4, kBig}, false, {}},
+        // The last byte of a region may be 2^64 - 1, where its end wraps to 0.
+        {"ending on byte 2^64 - 1, met by a row on its last row's first byte", {top(56), 16, 8, 4}, {top(9), 16, 2, 1},
+         true, {3, 0}},
+        {"ending on byte 2^64 - 1, sharing only that byte", {top(64), 16, 16, 4}, {top(1), 1, 1, 1}, true, {3, 0}},
+        {"both ending on byte 2^64 - 1, pitches 16 and 12", {top(52), 16, 4, 4}, {top(40), 12, 4, 4}, true, {3, 3}},
+        {"right halves ending on byte 2^64 - 1 beside left halves", {top(56), 16, 8, 4}, {top(64), 16, 8, 4}, false,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,9 +96,15 @@ TEST(StridedRegions, SharedRowsOfKnownLayouts) {
     }
 }
 
+// The last byte of a region, its base when it is empty.
+uint64_t lastByte(const StridedRegion& r) {
+    return r.rows == 0 || r.rowBytes == 0 ? r.base : r.base + (r.rows - 1) * r.pitch + r.rowBytes - 1;
+}
+
 // Random regions (strides hold their rows), equal pitches in a quarter of
 // the pairs: the answer and the rows named are those of the check of every
-// pair of rows.
+// pair of rows, and stay so with both regions moved up until the higher
+// last byte is 2^64 - 1.
 TEST(StridedRegions, RandomRegionsAgreeWithEveryPairOfRows) {
     std::mt19937_64 rng(20240611u);
     const auto below = [&rng](uint64_t n) { return n == 0 ? 0 : rng() % n; };
@@ -113,6 +130,16 @@ TEST(StridedRegions, RandomRegionsAgreeWithEveryPairOfRows) {
             ++shared;
             ASSERT_EQ(got.a, want.a) << describe(a) << " " << describe(b);
             ASSERT_EQ(got.b, want.b) << describe(a) << " " << describe(b);
+        }
+        const uint64_t up = ~std::max(lastByte(a), lastByte(b));
+        StridedRegion topA = a, topB = b;
+        topA.base += up;
+        topB.base += up;
+        RowPair gotTop;
+        ASSERT_EQ(firstSharedRows(topA, topB, gotTop), expected) << describe(topA) << " " << describe(topB);
+        if (expected) {
+            ASSERT_EQ(gotTop.a, want.a) << describe(topA) << " " << describe(topB);
+            ASSERT_EQ(gotTop.b, want.b) << describe(topA) << " " << describe(topB);
         }
     }
     // Both answers are common.

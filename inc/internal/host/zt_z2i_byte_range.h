@@ -31,7 +31,7 @@ inline ByteRange bytesFrom(const void* base, uint64_t bytes) {
 
 // `rows` rows of `rowBytes` bytes, the first at `base`, each `pitch` bytes
 // after the one before; empty when rows or rowBytes is 0. The region lies in
-// the address space: its last byte is below 2^64.
+// the address space: its last byte is at most 2^64 - 1.
 struct StridedRegion {
     uintptr_t base = 0;
     uint64_t pitch = 0, rowBytes = 0, rows = 0;
@@ -41,10 +41,20 @@ inline StridedRegion stridedRegion(const void* base, uint64_t pitch, uint64_t ro
     return StridedRegion{reinterpret_cast<uintptr_t>(base), pitch, rowBytes, rows};
 }
 
-// From the first byte of the region to the end of its last row.
+// From the first byte of the region to the end of its last row (an end
+// that wraps to 0 when the last byte is 2^64 - 1).
 inline ByteRange span(const StridedRegion& r) {
     if (r.rows == 0 || r.rowBytes == 0) return ByteRange{r.base, r.base};
     return ByteRange{r.base, r.base + static_cast<uintptr_t>((r.rows - 1u) * r.pitch + r.rowBytes)};
+}
+
+// Whether the spans of two non-empty regions meet, by their first and
+// last bytes (inclusive, so that a last byte of 2^64 - 1 needs no end).
+inline bool spansMeet(const StridedRegion& a, const StridedRegion& b) {
+    if (a.rows == 0 || a.rowBytes == 0 || b.rows == 0 || b.rowBytes == 0) return false;
+    const uintptr_t lastA = a.base + static_cast<uintptr_t>((a.rows - 1u) * a.pitch + a.rowBytes - 1u);
+    const uintptr_t lastB = b.base + static_cast<uintptr_t>((b.rows - 1u) * b.pitch + b.rowBytes - 1u);
+    return a.base <= lastB && b.base <= lastA;
 }
 
 // Row `a` of one region and row `b` of the other.
@@ -101,12 +111,12 @@ inline Wide firstResidueAtMost(Wide a, Wide c, Wide m, Wide w, Wide count) {
 // one inequality each; between them some j exists when a multiple of q lies
 // in [i*p + L, i*p + U], that is when (i*p + U) mod q <= U - L. When they
 // share, `at` receives the lowest row of a that meets b and the lowest row
-// of b it meets.
+// of b it meets. Any regions, those ending on byte 2^64 - 1 included.
 inline bool firstSharedRows(const StridedRegion& a, const StridedRegion& b, RowPair& at) {
     using byte_range_detail::ceilDiv;
     using byte_range_detail::floorDiv;
     using byte_range_detail::Wide;
-    if (!overlaps(span(a), span(b))) return false;
+    if (!spansMeet(a, b)) return false;
     // Pitches of 2^62 or more (no caller's: strides are 32-bit) would take
     // the products below past 128 bits: the spans' overlap decides.
     if (a.pitch >= (uint64_t{1} << 62) || b.pitch >= (uint64_t{1} << 62)) {
