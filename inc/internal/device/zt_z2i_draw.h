@@ -169,8 +169,14 @@ struct BoxCover {
     template <typename Paint>
     __device__ __forceinline__ void operator()(uint32_t x, uint32_t y, uint32_t w, uint32_t h,
                                                const Paint& paint) const {
-        for (uint32_t i = 0; i < num; ++i)
-            if (boxOutlineMeets(boxes[i], thick, x, y, w, h)) paint();
+        for (uint32_t i = next(0, x, y, w, h); i < num; i = next(i + 1, x, y, w, h)) paint();
+    }
+    // The first box from i on whose outline holds a pixel of the block, or
+    // num: a loop of its own, so that its state stays in registers beside
+    // the painting.
+    __device__ __forceinline__ uint32_t next(uint32_t i, uint32_t x, uint32_t y, uint32_t w, uint32_t h) const {
+        while (i < num && !boxOutlineMeets(boxes[i], thick, x, y, w, h)) ++i;
+        return i;
     }
 };
 
