@@ -185,20 +185,24 @@ StridedRegion planeBytes(const ztg2dSurfaceBase& s, const PixFmtDescriptor& desc
                         static_cast<uint64_t>(rows > 0 ? rows : 0));
 }
 
-// The element in which the kernels index plane p of format d: the smallest
-// unit of a sample stored there (1, 2 or 4 bytes, or a 3-byte pixel), 1 for
-// a plane without one. The kernels form an index into a plane in unsigned
-// 32-bit arithmetic, counted in bytes (template, perf and I420/NV12 copy
-// kernels on 8-bit planes) or in elements no smaller than this (readers,
-// writers, template RGBA8888 words, rotations; the normalising writer scales
-// the index to floats only afterwards); rows of 3-byte pixels are addressed
-// in 64 bits, but the pixels of an operation, at most one per element of
-// plane 0, are counted in 32.
+// The element in which plane p of format d is counted against the 32-bit
+// bound: a byte for planes of 8-bit samples, a 3-byte pixel for RGB888 and
+// BGR888, and for the others the unit of a sample the kernels load whole (a
+// 16-bit sample, a packed 16- or 32-bit word); 1 for a plane without one.
+// The kernels form an index into a plane in unsigned 32-bit arithmetic,
+// counted in bytes (template, perf and I420/NV12 copy kernels on 8-bit
+// planes) or in elements no smaller than this (readers, writers, template
+// RGBA8888 words, rotations; the normalising writer scales the index to
+// floats only afterwards); rows of 3-byte pixels are addressed in 64 bits,
+// but the pixels of an operation, at most one per element of plane 0, are
+// counted in 32. YUYV and UYVY count in bytes too, although the kernels
+// index them in 2-byte units: their bound is stated in their samples' unit.
 uint32_t addressedElement(const pixel::FormatDesc& d, int p) {
     uint32_t element = 0;
     for (const pixel::Sample& s : d.comp)
         if (s.unit != 0 && s.plane == p && (element == 0 || s.unit < element)) element = s.unit;
-    return element == 0 ? 1u : element;
+    if (element == 0) return 1u;
+    return pixel::loadsWholeUnits(d.kind) || element == 3 ? element : 1u;
 }
 
 // Usability of a surface (SurfaceUsable); `role` names its side when a

@@ -1,9 +1,10 @@
-// Surfaces whose planes span 2^32 or more of the elements the kernels index
-// them in (bytes for 8-bit planes, 4-byte words for RGBA8888) are refused by
-// every operation, before anything runs; planes just below that are
-// addressed without wrapping. The images live in reserved address space
-// (PROT_NONE, MAP_NORESERVE): no memory behind them, any access faults,
-// except on the pages a case opens to see where a wrapped offset would land.
+// Surfaces whose planes span 2^32 or more of the elements they are counted
+// in (bytes for 8-bit samples, YUYV and UYVY included; 4-byte words for
+// RGBA8888) are refused by every operation, before anything runs; planes
+// just below that are addressed without wrapping. The images live in
+// reserved address space (PROT_NONE, MAP_NORESERVE): no memory behind them,
+// any access faults, except on the pages a case opens to see where a pixel
+// lands.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -79,20 +80,25 @@ ztg2dRectangle pixelAt(uint32_t x, uint32_t y) {
     return {{static_cast<int32_t>(x), static_cast<int32_t>(y)}, {static_cast<int32_t>(x), static_cast<int32_t>(y)}};
 }
 
-// Fills pixel (x, y) of s opaque white.
-ztError_t fillPixel(ztg2dSurface_t s, uint32_t x, uint32_t y) {
+// Fills pixel (x, y) of s, and the n - 1 after it in its row, opaque white.
+ztError_t fillPixel(ztg2dSurface_t s, uint32_t x, uint32_t y, uint32_t n = 1) {
     ztg2dSurfFillParamDesc p{};
     p.dstRectangle = pixelAt(x, y);
+    p.dstRectangle.rightDown.x += static_cast<int32_t>(n - 1);
     p.blend = ztg2dBlendNone;
     p.color.color = 0xFFFFFFFFu;
     return ztSurfaceFill(s, &p, nullptr);
 }
 
-// Copies pixel (x, y) of src to pixel (0, 0) of dst, nearest.
-ztError_t blitPixel(ztg2dSurface_t dst, ztg2dSurface_t src, uint32_t x, uint32_t y) {
+// Copies pixel (x, y) of src, and the n - 1 after it in its row, to row 0 of
+// dst, nearest.
+ztError_t blitPixel(ztg2dSurface_t dst, ztg2dSurface_t src, uint32_t x, uint32_t y, uint32_t n = 1) {
     ztg2dSurfFilterBlitParamDesc p{};
     p.srcRectangle = pixelAt(x, y);
-    p.dstRectangle = p.dstSubRectangle = pixelAt(0, 0);
+    p.srcRectangle.rightDown.x += static_cast<int32_t>(n - 1);
+    p.dstRectangle = pixelAt(0, 0);
+    p.dstRectangle.rightDown.x += static_cast<int32_t>(n - 1);
+    p.dstSubRectangle = p.dstRectangle;
     p.blend = ztg2dBlendNone;
     p.filterType = FILTER_BLIT_NEAREST;
     return ztSurfaceFilterBlit(dst, src, &p, nullptr);
@@ -104,9 +110,10 @@ const ztg2dSurfResourceType kPlanes = ztResTypeMultiPlane, kBuffer = ztResTypeQF
 const ztg2dFormat GRAY8 = ztg2dFormatGRAY8, RGBA = ztg2dFormatRGBA8888;
 
 // A plane of 2^32 elements or more is refused whichever side it is on and
-// however it is described. The pixel each case touches would, at a 32-bit
-// offset, land on `wrapped` (opened, marked): old behaviour wrote or read
-// there and succeeded.
+// however it is described. Old behaviour read or wrote the pixel each case
+// touches at `wrapped` (opened, marked) and succeeded: its offset modulo
+// 2^32 elements, or, for YUYV and UYVY (indexed in 2-byte units, which did
+// not wrap), the pixel itself.
 TEST(AddressLimits, PlanesOf2To32ElementsOrMoreAreRefused) {
     struct Case {
         const char* what;
@@ -115,6 +122,7 @@ TEST(AddressLimits, PlanesOf2To32ElementsOrMoreAreRefused) {
         uint32_t x, y;
         uint64_t wrapped;  // byte offset of (x, y) modulo 2^32 elements
         const char* message;
+        uint32_t pixels = 1;  // from (x, y) on: 4:2:2 rectangles are whole pairs
     } cases[] = {
         {"GRAY8 65536 x 65537, planes", {kPlanes, GRAY8, 65536, 65537, 65536}, Side::FillDestination, 5, 65536, 5,
          "destination plane 0 spans 4295032832 bytes, 2^32 or more of its 1-byte elements (32-bit offsets)\n"},
@@ -131,6 +139,14 @@ TEST(AddressLimits, PlanesOf2To32ElementsOrMoreAreRefused) {
          "source plane 0 spans 5000000000 bytes, 2^32 or more of its 1-byte elements (32-bit offsets)\n"},
         {"RGBA8888 65536 x 65537, words", {kPlanes, RGBA, 65536, 65537, 262144}, Side::FillDestination, 5, 65536,
          20, "destination plane 0 spans 17180131328 bytes, 2^32 or more of its 4-byte elements (32-bit offsets)\n"},
+        // 2^32 + 60 bytes: rows 2^31 - 4 apart, the last of 68 bytes; the Y
+        // of pixel 32 of row 2 is byte 2^32 + 56 (2^32 + 57 in UYVY).
+        {"YUYV 34 x 3, 2^32 + 60 bytes", {kPlanes, ztg2dFormatYUYV, 34, 3, 2147483644}, Side::FillDestination, 32, 2,
+         (uint64_t{1} << 32) + 56,
+         "destination plane 0 spans 4294967356 bytes, 2^32 or more of its 1-byte elements (32-bit offsets)\n", 2},
+        {"UYVY 34 x 3, 2^32 + 60 bytes, as a source", {kPlanes, ztg2dFormatUYVY, 34, 3, 2147483644}, Side::BlitSource,
+         32, 2, (uint64_t{1} << 32) + 57,
+         "source plane 0 spans 4294967356 bytes, 2^32 or more of its 1-byte elements (32-bit offsets)\n", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,11 +161,11 @@ TEST(AddressLimits, PlanesOf2To32ElementsOrMoreAreRefused) {
         ztg2dSurface_t other = create({kPlanes, RGBA, 8, 8, 32}, small.data());
         const std::vector<uint8_t> before = small.contents();
         LogCapture log;
-        const ztError_t status = c.side == Side::FillDestination ? fillPixel(image, c.x, c.y)
-                                                                 : blitPixel(other, image, c.x, c.y);
+        const ztError_t status = c.side == Side::FillDestination ? fillPixel(image, c.x, c.y, c.pixels)
+                                                                 : blitPixel(other, image, c.x, c.y, c.pixels);
         ztDeviceSynchronize();
         EXPECT_EQ(status, ztErrorInvalidValue);
-        EXPECT_EQ(*memory.at(c.wrapped), 0x5A) << "written at the offset modulo 2^32";
+        EXPECT_EQ(*memory.at(c.wrapped), 0x5A) << "written where old behaviour wrote";
         EXPECT_TRUE(small.contents() == before) << "the destination was written";
         EXPECT_EQ(small.guardHit(), "");
         const std::vector<LogLine> expected = {{ztlog::ztLevel_enum::warn, c.message}};
