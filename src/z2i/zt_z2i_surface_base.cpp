@@ -27,7 +27,8 @@ ztg2dSurfaceBase::ztg2dSurfaceBase(const ztg2dSurfResourceDesc* pResdesc)
       _buffer{nullptr, nullptr, nullptr, nullptr},
       _stride{0, 0, 0, 0},
       _declaredSize(pResdesc->resType == ztResTypeQFSurfWithBuffer ? pResdesc->size : 0),
-      _laidOut(false) {
+      _laidOut(false),
+      _planesGiven(pResdesc->resType == ztResTypeMultiPlane) {
     uint32_t offsets[4] = {0, 0, 0, 0};
     int32_t strides[4] = {0, 0, 0, 0};
     // A description the layout rejects still gives a surface, but one with
@@ -205,6 +206,16 @@ uint32_t addressedElement(const pixel::FormatDesc& d, int p) {
     return pixel::loadsWholeUnits(d.kind) || element == 3 ? element : 1u;
 }
 
+// The public names of the formats, as refusals name them.
+constexpr const char* kFormatNames[pixel::kFormatCount] = {
+    "RGBA8888", "R5G5B5A1", "RGBA4444", "BGR565", "BGRA8888", "BGRX8888", "B10G10R10A2", "B5G5R5A1", "B5G5R5X1",
+    "BGRA4444", "BGRX4444", "RGB565", "ABGR8888", "A1B5G5R5", "ABGR4444", "ARGB8888", "A1R5G5B5", "ARGB4444",
+    "RGB888", "BGR888", "BGR888Planar", "RGB888Planar", "RGBP10", "RGBP12", "YUV444P", "YUV411P", "YUV410P",
+    "YUV410VP", "YUV400", "YUV16", "YVU16", "YU16", "YV16", "YUYV", "UYVY", "YV12", "I420", "NV12", "NV21", "NV16",
+    "NV61", "P010MSB", "P010LSB", "I010", "YUV444P10", "YUV422P10", "YUV444P12", "NV12P12", "YUV420P12", "YUV422P12",
+    "GRAY8", "GRAY10",
+};
+
 // Usability of a surface (SurfaceUsable); `role` names its side when a
 // refusal is to be logged. The rows of the planes go to `planes` (empty for
 // a plane the format does not use).
@@ -224,6 +235,14 @@ bool usable(const ztg2dSurfaceBase& surface, const char* role, StridedRegion pla
         if (surface.height() % blockH != 0)
             ZT_Z2I_REFUSE(role, "%s height %d is not a multiple of the format's chroma block height %d\n", role,
                           surface.height(), blockH);
+        // Planes given one by one are placed by the caller, but every surface
+        // is laid out as one buffer too, and that layout failed.
+        if (surface.planesGiven())
+            ZT_Z2I_REFUSE(role,
+                          "%s %s %ux%u is refused although its planes were given one by one: the one-buffer "
+                          "layout of that format and size does not fit 32-bit offsets\n",
+                          role, kFormatNames[surface.format()], static_cast<uint32_t>(surface.width()),
+                          static_cast<uint32_t>(surface.height()));
         ZT_Z2I_REFUSE(role, "%s of %ux%u pixels has no layout: its rows or plane offsets do not fit 32 bits\n",
                       role, static_cast<uint32_t>(surface.width()), static_cast<uint32_t>(surface.height()));
     }

@@ -1,10 +1,12 @@
 // Surfaces whose planes span 2^32 or more of the elements they are counted
 // in (bytes for 8-bit samples, YUYV and UYVY included; 4-byte words for
 // RGBA8888) are refused by every operation, before anything runs; planes
-// just below that are addressed without wrapping. The images live in
-// reserved address space (PROT_NONE, MAP_NORESERVE): no memory behind them,
-// any access faults, except on the pages a case opens to see where a pixel
-// lands.
+// just below that are addressed without wrapping. Large surfaces whose
+// one-buffer layout does not fit 32 bits are refused even when their planes
+// are given one by one, while a size the layout's picture check rejects is
+// only logged. The images live in reserved address space (PROT_NONE,
+// MAP_NORESERVE): no memory behind them, any access faults, except on the
+// pages a case opens to see where a pixel lands.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -216,6 +218,93 @@ TEST(AddressLimits, PlanesJustBelowTheBoundAreAddressedInFull) {
         EXPECT_TRUE(log.lines().empty());
         ztSurfaceDestroy(image);
         ztSurfaceDestroy(other);
+    }
+}
+
+// What creation logs of a large surface, and what an operation then does
+// with it. Planes given one by one are refused when the one-buffer layout of
+// their format and size does not fit 32-bit offsets, although each plane is
+// below the bound: creation logs the layout's line, the operation names the
+// format and size. A single buffer whose size the layout's picture check
+// rejects ((8 W + 1024) x (H + 128) of 2^31 - 1 or more) logs that at
+// creation and is used all the same.
+TEST(AddressLimits, CreationLinesOfLargeSurfacesAndTheirUse) {
+    struct Case {
+        const char* what;
+        ztg2dSurfResourceType kind;
+        ztg2dFormat format;
+        uint32_t w, h;
+        int32_t stride[3];    // planes given one by one
+        uint64_t offset[3];   // of each plane from the first, planes given one by one
+        uint64_t bytes;       // reserved
+        uint32_t size;        // declared, single buffer
+        std::vector<LogLine> created;
+        ztError_t status;     // of a fill of pixel (w - 1, h - 1)
+        std::string refusal;  // its warn line, empty when it succeeds
+        uint64_t pixel;       // offset of that pixel's first byte when it succeeds
+        std::vector<uint8_t> white;
+    };
+    const Case cases[] = {
+        {"P010LSB 65536 x 40000, planes", kPlanes, ztg2dFormatP010LSB, 65536, 40000, {131072, 131072, 0},
+         {0, 5242880000u, 0}, 7864320000u, 0, ztpixtest::errors({"image fill pointers fail,ret:1\n"}),
+         ztErrorInvalidValue,
+         "destination P010LSB 65536x40000 is refused although its planes were given one by one: the one-buffer "
+         "layout of that format and size does not fit 32-bit offsets\n",
+         0, {}},
+        {"I420 65534 x 65534, planes", kPlanes, ztg2dFormatI420, 65534, 65534, {65534, 32767, 32767},
+         {0, 4294705156u, 5368381445u}, 6442057734u, 0, ztpixtest::errors({"image fill pointers fail,ret:1\n"}),
+         ztErrorInvalidValue,
+         "destination I420 65534x65534 is refused although its planes were given one by one: the one-buffer "
+         "layout of that format and size does not fit 32-bit offsets\n",
+         0, {}},
+        {"GRAY8 65535 x 65536, one buffer of its exact size", kBuffer, GRAY8, 65535, 65536, {}, {}, 4294901760u,
+         4294901760u,
+         ztpixtest::errors({"picture size 65535x65536 is invalid\n", "image check size fail, ret:1\n"}),
+         ztSuccess, "", 4294901759u, {235}},
+        {"RGBA8888 16384 x 16385, one buffer of its exact size", kBuffer, RGBA, 16384, 16385, {}, {}, 1073807360u,
+         1073807360u,
+         ztpixtest::errors({"picture size 16384x16385 is invalid\n", "image check size fail, ret:1\n"}),
+         ztSuccess, "", 1073807356u, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"RGBA8888 40000 x 30000, one buffer", kBuffer, RGBA, 40000, 30000, {}, {}, 4800000000u, 0,
+         ztpixtest::errors({"picture size 40000x30000 is invalid\n", "image check size fail, ret:1\n"}),
+         ztSuccess, "", 4799999996u, {0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reservation memory(c.bytes);
+        if (!memory.reserved()) GTEST_SKIP() << "no address space for " << c.bytes << " bytes";
+        if (c.status == ztSuccess) {
+            ASSERT_TRUE(memory.open(c.pixel));
+        }
+        ztg2dSurfResourceDesc d{};
+        d.resType = c.kind;
+        d.width = c.w;
+        d.height = c.h;
+        d.format = c.format;
+        d.tiling = ztg2dTilingLinear;
+        if (c.kind == kPlanes) {
+            for (int p = 0; p < 3; ++p) {
+                d.planeBuffer[p] = c.stride[p] != 0 ? memory.at(c.offset[p]) : nullptr;
+                d.planeStride[p] = c.stride[p];
+            }
+        } else {
+            d.buffer = memory.at(0);
+            d.size = c.size;
+        }
+        LogCapture log(ztlog::ztLevel_enum::warn);
+        ztg2dSurface_t s = nullptr;
+        EXPECT_EQ(ztSurfaceCreate(&s, &d), ztSuccess);
+        EXPECT_EQ(log.lines(), c.created);
+        log.clear();
+        EXPECT_EQ(fillPixel(s, c.w - 1, c.h - 1), c.status);
+        ztDeviceSynchronize();
+        std::vector<LogLine> refusal;
+        if (!c.refusal.empty()) refusal.push_back({ztlog::ztLevel_enum::warn, c.refusal});
+        EXPECT_EQ(log.lines(), refusal);
+        if (c.status == ztSuccess) {
+            EXPECT_EQ(std::vector<uint8_t>(memory.at(c.pixel), memory.at(c.pixel) + c.white.size()), c.white);
+        }
+        ztSurfaceDestroy(s);
     }
 }
 
