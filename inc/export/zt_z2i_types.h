@@ -352,23 +352,28 @@ typedef struct ztg2dSurfSetAlphaParamDesc_st {
 //   ztErrorInvalidValue a surface created from attributes only
 //   (ztResTypeSurAttr), from a description the layout rejects (a format
 //   outside 0 to 51, a width or height that is not a multiple of the
-//   format's chroma block, an image too large for 32-bit offsets), a
+//   format's chroma block, a one-buffer layout that does not fit 32 bits:
+//   see ztSurfaceCreate; planes given one by one are held to it too), a
 //   single-buffer surface whose non-zero `size` is smaller than the bytes
 //   its layout addresses, and a surface in which a plane its format uses
 //   has a null pointer, a stride of 0 or less, a stride shorter than a row
 //   of the plane, or a pointer or stride that is not a multiple of the 16-
 //   or 32-bit element the format stores; YUYV and UYVY strides must also be
 //   multiples of 4 and the chroma (plane 1) strides of NV12, NV21, NV16 and
-//   NV61 even. The kernels index a plane with 32-bit offsets, counted in the
-//   plane's elements: bytes for 8-bit samples, 16-bit words for 16-bit
-//   samples and the 16-bit packed formats, 3-byte pixels for RGB888 and
-//   BGR888, 32-bit words for the 32-bit packed formats. A plane spanning
-//   2^32 of its elements or more, counted from its first byte to the end of
-//   its last row (strides included), is refused, whatever the kind of
-//   surface and its side: a GRAY8 plane must end below 4 GiB, an RGBA8888
-//   plane below 16 GiB. A written surface is also refused when a row of one
-//   of its planes shares a byte with a row of another (sources may share
-//   planes).
+//   NV61 even. The kernels index a plane with 32-bit offsets: a plane
+//   spanning 2^32 of its elements or more, counted from its first byte to
+//   the end of its last row (strides included), is refused, whatever the
+//   kind of surface and its side. The element: a 32-bit word for the 32-bit
+//   packed formats (RGBA8888, BGRA8888, BGRX8888, ABGR8888, ARGB8888,
+//   B10G10R10A2); a 3-byte pixel for RGB888 and BGR888; a 16-bit word for
+//   the 16-bit packed formats and the formats of 10- or 12-bit samples in
+//   16 bits; a byte for every other format (8-bit samples: the planar and
+//   semi-planar ones, GRAY8/YUV400, and YUYV/UYVY, although their samples
+//   come in 16-bit pairs). So a GRAY8, NV12 or YUYV plane must end below
+//   4 GiB, an RGB565 or P010LSB plane below 8 GiB, an RGB888 plane below
+//   12 GiB, an RGBA8888 plane below 16 GiB. A written surface is also
+//   refused when a row of one of its planes shares a byte with a row of
+//   another (sources may share planes).
 // - Two-surface operations (blits, overlay, rotation, transposition) run on
 //   the source surface: its format picks the implementation, and it keeps
 //   the caller's stream as state until the next call, so one surface must
@@ -395,14 +400,15 @@ typedef struct ztg2dSurfSetAlphaParamDesc_st {
 //   or of a source's temporary copy); and, for a size or format the layout
 //   rejects in ztSurfaceCalculateBufferSize, the layout's own lines at err
 //   (e.g. "picture size %ux%u is invalid" then "image check size fail,
-//   ret:1"). ztSurfaceCreate logs those layout lines for a description it
-//   still accepts; each operation then refuses the surface with one warn
-//   line naming what the layout rejected (e.g. "destination width 101 is
-//   not a multiple of the format's chroma block width 2"). Requests the
-//   library can correct are corrected with a warning and succeed: a
-//   rectangle's far corner beyond the surface is clamped into it, a blend of
-//   50 or more becomes ztg2dBlendNone (not in overlays), an out-of-range
-//   rotation, filter or colour standard becomes 0. A format an operation
+//   ret:1"). ztSurfaceCreate succeeds whatever it logs (see its comment);
+//   for a description the layout rejects each operation then refuses the
+//   surface with one warn line naming what the layout rejected (e.g.
+//   "destination width 101 is not a multiple of the format's chroma block
+//   width 2"). Requests the library can correct are corrected with a
+//   warning and succeed: a rectangle's far corner beyond the surface is
+//   clamped into it, a blend of 50 or more becomes ztg2dBlendNone (not in
+//   overlays), an out-of-range rotation, filter or colour standard becomes
+//   0. A format an operation
 //   does not handle is logged at info ("Not support image format") and
 //   succeeds without writing.
 // - Blending. Every operation that writes pixels combines the new colour S
@@ -452,9 +458,31 @@ ZTPIX_API ztError_t ztSurfaceCalculateBufferSize(uint32_t width, uint32_t height
 //   others are ignored.
 // - ztResTypeSurAttr: attributes only; no operation accepts the surface.
 // width and height must be multiples of the format's chroma block (e.g.
-// even for NV12) for every kind. Creation checks nothing else: a
-// description the layout rejects still gives a surface (and ztSuccess),
-// which the operations then refuse with ztErrorInvalidValue.
+// even for NV12) for every kind. Every kind is also laid out as one buffer
+// (README.md, "Pixel formats"; with forceStepValue, the spaced layout), and
+// the layout rejects a width or height of 2^31 or more, a plane row of 2^31
+// bytes or more and a plane that would start at byte 2^32 or beyond, also
+// for planes given one by one, whatever their strides and however small each
+// plane: P010LSB 65536 x 40000 (U, V plane at byte 5242880000) or I420
+// 65534 x 65534 (V plane at byte 5368381445). Creation checks nothing else:
+// a description the layout rejects still gives a surface (and ztSuccess),
+// after the layout's lines at err ("image fill pointers fail,ret:1" for such
+// offsets, "image get linesize fail, status:1" for such a row), which the operations then refuse with ztErrorInvalidValue and a
+// warn line: for one buffer "destination of 65536x40000 pixels has no
+// layout: its rows or plane offsets do not fit 32 bits"; for planes given
+// one by one "destination P010LSB 65536x40000 is refused although its
+// planes were given one by one: the one-buffer layout of that format and
+// size does not fit 32-bit offsets".
+// A single-buffer description the layout accepts is also put to the size
+// check of ztSurfaceCalculateBufferSize: for a width or height of 0, or
+// (8 x width + 1024) x (height + 128) of 2^31 - 1 or more (16384 x 16384,
+// say), creation logs "picture size %ux%u is invalid" then "image check
+// size fail, ret:1" at err. That means only that the size query refuses
+// the size: the surface is created as any other, ztSurfaceGetAttr reports
+// its size as 0, and the operations admit or refuse it by the rules above
+// ("Surfaces"), e.g. GRAY8 65535 x 65536 with its exact `size`, RGBA8888
+// 40000 x 30000 and NV12 65534 x 65534 surfaces are used. Planes given one
+// by one and attribute-only descriptions never log these two lines.
 // Returns ztErrorInvalidParameter for a null pSurfObject or pResDesc.
 ZTPIX_API ztError_t ztSurfaceCreate(ztg2dSurface_t* pSurfObject, const ztg2dSurfResourceDesc* pResDesc);
 

@@ -27,7 +27,8 @@ ztg2dSurfaceBase::ztg2dSurfaceBase(const ztg2dSurfResourceDesc* pResdesc)
       _buffer{nullptr, nullptr, nullptr, nullptr},
       _stride{0, 0, 0, 0},
       _declaredSize(pResdesc->resType == ztResTypeQFSurfWithBuffer ? pResdesc->size : 0),
-      _laidOut(false) {
+      _laidOut(false),
+      _planesGiven(pResdesc->resType == ztResTypeMultiPlane) {
     uint32_t offsets[4] = {0, 0, 0, 0};
     int32_t strides[4] = {0, 0, 0, 0};
     // A description the layout rejects still gives a surface, but one with
@@ -185,21 +186,35 @@ StridedRegion planeBytes(const ztg2dSurfaceBase& s, const PixFmtDescriptor& desc
                         static_cast<uint64_t>(rows > 0 ? rows : 0));
 }
 
-// The element in which the kernels index plane p of format d: the smallest
-// unit of a sample stored there (1, 2 or 4 bytes, or a 3-byte pixel), 1 for
-// a plane without one. The kernels form an index into a plane in unsigned
-// 32-bit arithmetic, counted in bytes (template, perf and I420/NV12 copy
-// kernels on 8-bit planes) or in elements no smaller than this (readers,
-// writers, template RGBA8888 words, rotations; the normalising writer scales
-// the index to floats only afterwards); rows of 3-byte pixels are addressed
-// in 64 bits, but the pixels of an operation, at most one per element of
-// plane 0, are counted in 32.
+// The element in which plane p of format d is counted against the 32-bit
+// bound: a byte for planes of 8-bit samples, a 3-byte pixel for RGB888 and
+// BGR888, and for the others the unit of a sample the kernels load whole (a
+// 16-bit sample, a packed 16- or 32-bit word); 1 for a plane without one.
+// The kernels form an index into a plane in unsigned 32-bit arithmetic,
+// counted in bytes (template, perf and I420/NV12 copy kernels on 8-bit
+// planes) or in elements no smaller than this (readers, writers, template
+// RGBA8888 words, rotations; the normalising writer scales the index to
+// floats only afterwards); rows of 3-byte pixels are addressed in 64 bits,
+// but the pixels of an operation, at most one per element of plane 0, are
+// counted in 32. YUYV and UYVY count in bytes too, although the kernels
+// index them in 2-byte units: their bound is stated in their samples' unit.
 uint32_t addressedElement(const pixel::FormatDesc& d, int p) {
     uint32_t element = 0;
     for (const pixel::Sample& s : d.comp)
         if (s.unit != 0 && s.plane == p && (element == 0 || s.unit < element)) element = s.unit;
-    return element == 0 ? 1u : element;
+    if (element == 0) return 1u;
+    return pixel::loadsWholeUnits(d.kind) || element == 3 ? element : 1u;
 }
+
+// The public names of the formats, as refusals name them.
+constexpr const char* kFormatNames[pixel::kFormatCount] = {
+    "RGBA8888", "R5G5B5A1", "RGBA4444", "BGR565", "BGRA8888", "BGRX8888", "B10G10R10A2", "B5G5R5A1", "B5G5R5X1",
+    "BGRA4444", "BGRX4444", "RGB565", "ABGR8888", "A1B5G5R5", "ABGR4444", "ARGB8888", "A1R5G5B5", "ARGB4444",
+    "RGB888", "BGR888", "BGR888Planar", "RGB888Planar", "RGBP10", "RGBP12", "YUV444P", "YUV411P", "YUV410P",
+    "YUV410VP", "YUV400", "YUV16", "YVU16", "YU16", "YV16", "YUYV", "UYVY", "YV12", "I420", "NV12", "NV21", "NV16",
+    "NV61", "P010MSB", "P010LSB", "I010", "YUV444P10", "YUV422P10", "YUV444P12", "NV12P12", "YUV420P12", "YUV422P12",
+    "GRAY8", "GRAY10",
+};
 
 // Usability of a surface (SurfaceUsable); `role` names its side when a
 // refusal is to be logged. The rows of the planes go to `planes` (empty for
@@ -220,6 +235,14 @@ bool usable(const ztg2dSurfaceBase& surface, const char* role, StridedRegion pla
         if (surface.height() % blockH != 0)
             ZT_Z2I_REFUSE(role, "%s height %d is not a multiple of the format's chroma block height %d\n", role,
                           surface.height(), blockH);
+        // Planes given one by one are placed by the caller, but every surface
+        // is laid out as one buffer too, and that layout failed.
+        if (surface.planesGiven())
+            ZT_Z2I_REFUSE(role,
+                          "%s %s %ux%u is refused although its planes were given one by one: the one-buffer "
+                          "layout of that format and size does not fit 32-bit offsets\n",
+                          role, kFormatNames[surface.format()], static_cast<uint32_t>(surface.width()),
+                          static_cast<uint32_t>(surface.height()));
         ZT_Z2I_REFUSE(role, "%s of %ux%u pixels has no layout: its rows or plane offsets do not fit 32 bits\n",
                       role, static_cast<uint32_t>(surface.width()), static_cast<uint32_t>(surface.height()));
     }

@@ -61,6 +61,8 @@ public:
     // Whether the layout routine accepted the description at creation; a
     // surface it rejected has no strides and no planes beyond the first.
     bool laidOut() const { return _laidOut; }
+    // Whether the caller gave the planes one by one (ztResTypeMultiPlane).
+    bool planesGiven() const { return _planesGiven; }
     void* buffer(int plane) const { return _buffer[plane]; }
     int32_t stride(int plane) const { return _stride[plane]; }
 
@@ -76,6 +78,7 @@ protected:
     int32_t _stride[4];
     uint32_t _declaredSize;
     bool _laidOut;
+    bool _planesGiven;
 };
 
 class ztg2dSurfaceBaseRGBA : public ztg2dSurfaceBase {
