@@ -408,9 +408,8 @@ typedef struct ztg2dSurfSetAlphaParamDesc_st {
 //   warning and succeed: a rectangle's far corner beyond the surface is
 //   clamped into it, a blend of 50 or more becomes ztg2dBlendNone (not in
 //   overlays), an out-of-range rotation, filter or colour standard becomes
-//   0. A format an operation
-//   does not handle is logged at info ("Not support image format") and
-//   succeeds without writing.
+//   0. A format an operation does not handle is logged at info ("Not
+//   support image format") and succeeds without writing.
 // - Blending. Every operation that writes pixels combines the new colour S
 //   with the pixel D under it by its `blend` (ztg2dBlend above; formulas,
 //   global alpha and the differences between kernel families in README.md,
@@ -467,11 +466,12 @@ ZTPIX_API ztError_t ztSurfaceCalculateBufferSize(uint32_t width, uint32_t height
 // 65534 x 65534 (V plane at byte 5368381445). Creation checks nothing else:
 // a description the layout rejects still gives a surface (and ztSuccess),
 // after the layout's lines at err ("image fill pointers fail,ret:1" for such
-// offsets, "image get linesize fail, status:1" for such a row), which the operations then refuse with ztErrorInvalidValue and a
-// warn line: for one buffer "destination of 65536x40000 pixels has no
-// layout: its rows or plane offsets do not fit 32 bits"; for planes given
-// one by one "destination P010LSB 65536x40000 is refused although its
-// planes were given one by one: the one-buffer layout of that format and
+// offsets, "image get linesize fail, status:1" for such a row), which the
+// operations then refuse with ztErrorInvalidValue and a warn line: for one
+// buffer "destination of 65536x40000 pixels has no layout: its rows or
+// plane offsets do not fit 32 bits"; for planes given one by one
+// "destination P010LSB 65536x40000 is refused although its planes were
+// given one by one: the one-buffer layout of that format and
 // size does not fit 32-bit offsets".
 // A single-buffer description the layout accepts is also put to the size
 // check of ztSurfaceCalculateBufferSize: for a width or height of 0, or
