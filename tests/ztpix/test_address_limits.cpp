@@ -59,13 +59,19 @@ struct Image {
     int32_t stride;  // multi-plane; a single buffer has the format's own
 };
 
-ztg2dSurface_t create(const Image& im, void* memory) {
+// A linear description of the given kind, format and size, without memory.
+ztg2dSurfResourceDesc description(ztg2dSurfResourceType kind, ztg2dFormat format, uint32_t w, uint32_t h) {
     ztg2dSurfResourceDesc d{};
-    d.resType = im.kind;
-    d.width = im.w;
-    d.height = im.h;
-    d.format = im.format;
+    d.resType = kind;
+    d.width = w;
+    d.height = h;
+    d.format = format;
     d.tiling = ztg2dTilingLinear;
+    return d;
+}
+
+ztg2dSurface_t create(const Image& im, void* memory) {
+    ztg2dSurfResourceDesc d = description(im.kind, im.format, im.w, im.h);
     if (im.kind == ztResTypeMultiPlane) {
         d.planeBuffer[0] = memory;
         d.planeStride[0] = im.stride;
@@ -276,12 +282,7 @@ TEST(AddressLimits, CreationLinesOfLargeSurfacesAndTheirUse) {
         if (c.status == ztSuccess) {
             ASSERT_TRUE(memory.open(c.pixel));
         }
-        ztg2dSurfResourceDesc d{};
-        d.resType = c.kind;
-        d.width = c.w;
-        d.height = c.h;
-        d.format = c.format;
-        d.tiling = ztg2dTilingLinear;
+        ztg2dSurfResourceDesc d = description(c.kind, c.format, c.w, c.h);
         if (c.kind == kPlanes) {
             for (int p = 0; p < 3; ++p) {
                 d.planeBuffer[p] = c.stride[p] != 0 ? memory.at(c.offset[p]) : nullptr;
